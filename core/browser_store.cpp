@@ -1,0 +1,207 @@
+#include "core/browser_store.hpp"
+
+#include <algorithm>
+
+#include "analysis/ai_provider_access.hpp"
+#include "analysis/result_formatter.hpp"
+#include "platform/format.hpp"
+#include "platform/system.hpp"
+
+namespace morvela {
+
+BrowserStore::BrowserStore() : focusAddressRequest(objectWillChange, newUUID()) {}
+
+BrowserStore::~BrowserStore() {
+    // Subscriptions end before the services they observe go away.
+    tabSubscriptions_.clear();
+    serviceSubscriptions_.clear();
+}
+
+std::shared_ptr<BrowserStore> BrowserStore::create() {
+    std::shared_ptr<BrowserStore> store(new BrowserStore());
+    store->start();
+    return store;
+}
+
+void BrowserStore::start() {
+    auto self = shared_from_this();
+
+    sessionSearch = SessionSearch::shared();
+    memory = MemoryGovernor::shared();
+    settings = SettingsStore::shared();
+    const std::string support = AppFiles::supportDirectory();
+    bookmarks = BookmarkService::load(support + "/bookmarks.json");
+    history = HistoryService::load(support + "/history.json");
+    downloads = DownloadService::create();
+    networkIdentity = NetworkIdentityService::shared();
+    remoteDesktop = RemoteDesktopDetector::create();
+    hostsIntegrity = HostsIntegrityMonitor::create();
+
+    // Without a verified key the AI modules cannot run automatically. When the secret store
+    // cannot be read at all we cannot tell, so the user's choice is left alone.
+    const AIKeyLookup key = AIProviderAccess::lookupKey();
+    if (!key.key && !key.storeUnreadable) {
+        auto set = settings->autoScan.get();
+        if (!set.empty()) {
+            set.erase(SecurityModule::aiPage);
+            set.erase(SecurityModule::aiSection);
+        }
+        settings->autoScan = set;
+    }
+
+    // Service changes reach the window on the next turn, one block per announcement.
+    auto forward = [&](const Signal<>& serviceWillChange) {
+        serviceSubscriptions_.add(serviceWillChange.connect(
+            [weak = weak_from_this()] {
+                mainScheduler().post([weak] {
+                    if (auto s = weak.lock()) s->objectWillChange.emit();
+                });
+            }));
+    };
+    forward(settings->objectWillChange);
+    forward(bookmarks->objectWillChange);
+    forward(history->objectWillChange);
+    forward(downloads->objectWillChange);
+    forward(sessionSearch->objectWillChange);
+    forward(memory->objectWillChange);
+    forward(networkIdentity->objectWillChange);
+    forward(remoteDesktop->objectWillChange);
+    forward(hostsIntegrity->objectWillChange);
+
+    serviceSubscriptions_.add(dropFirst(removeDuplicates(settings->browserLanguage.source()))(
+        [weak = weak_from_this()](const std::string& language) {
+            mainScheduler().post([weak, language] {
+                if (auto s = weak.lock()) s->languageDidChange(language);
+            });
+        }));
+
+    serviceSubscriptions_.add(
+        combineLatest(removeDuplicates(settings->enhancedReadinessEnabled.source()),
+                      removeDuplicates(settings->hostsMonitorIntervalMinutes.source()))(
+            weakly(self, [](BrowserStore& s, const std::pair<bool, double>& v) {
+                s.hostsIntegrity->configure(v.first, v.second);
+            })));
+
+    serviceSubscriptions_.add(dropFirst(hostsIntegrity->suspiciousOverrides.source())(
+        weakly(self, [](BrowserStore& s, const std::vector<HostsOverride>& overrides) {
+            s.hostsReaction(overrides);
+        })));
+
+    memory->stores.push_back(MemoryGovernor::Reference{weak_from_this()});
+
+    addTab();
+
+    if (!settings->enhancedReadinessConfigured.get()) {
+        postWeakly(self, [](BrowserStore& s) { s.sheet = PresentedSheet::readinessSettings; });
+    }
+}
+
+std::shared_ptr<BrowserTab> BrowserStore::activeTab() const {
+    if (!activeTabID.get()) return nullptr;
+    for (const auto& t : tabs.get()) {
+        if (t->id == *activeTabID.get()) return t;
+    }
+    return nullptr;
+}
+
+bool BrowserStore::hostsBlockActive() const {
+    return settings->enhancedReadinessEnabled.get() &&
+           !hostsIntegrity->suspiciousOverrides.get().empty();
+}
+
+void BrowserStore::hostsReaction(const std::vector<HostsOverride>& overrides) {
+    if (!overrides.empty()) {
+        const std::string blocked = tr(settings->browserLanguage.get(),
+                                       "Blocked by hosts integrity protection",
+                                       "Заблокировано защитой файла hosts");
+        for (const auto& tab : tabs.get()) {
+            if (tab->residentEngine) tab->residentEngine->stopLoading();
+            tab->isLoading = false;
+            tab->statusText = blocked;
+        }
+    } else if (tabs->empty()) {
+        addTab();
+    }
+}
+
+void BrowserStore::languageDidChange(const std::string& language) {
+    findResult = std::string();
+    analysisMessage = std::string();
+    analysisInProgress = false;
+    detailModule = std::nullopt;
+    for (const auto& tab : tabs.get()) {
+        if (tab->isStartPage.get()) tab->title = startPageTitle(language);
+        if (tab->title.get() == "New Tab" || tab->title.get() == "Новая вкладка") {
+            tab->title = newTabTitle(language);
+        }
+        tab->statusText = tab->isLoading.get() ? loadingStatus(language) : readyStatus(language);
+        auto fresh = PageAnalysisResult::fresh(tab->url->absoluteString());
+        if (!tab->transmissions->empty()) {
+            fresh.modules[SecurityModule::surveillance] =
+                AnalysisResultFormatter::surveillanceResult(tab->transmissions.get(), language);
+        }
+        tab->analysis = std::move(fresh);
+    }
+}
+
+void BrowserStore::addTab(std::optional<Url> url) {
+    if (hostsBlockActive()) return;
+    const Url address = url.value_or(SessionSearch::startURL());
+    auto tab = BrowserTab::create(address, shared_from_this());
+    tabSubscriptions_[tab->id] = tab->objectWillChange.connect([weak = weak_from_this()] {
+        if (auto s = weak.lock()) s->objectWillChange.emit();
+    });
+    tabs.modify([&](auto& list) { list.push_back(tab); });
+    select(tab);
+    if (!tab->isStartPage.get()) {
+        if (auto e = tab->engine()) e->load(address);
+    }
+}
+
+void BrowserStore::closeTab(const std::shared_ptr<BrowserTab>& tab) {
+    if (!tab) return;
+    const auto& list = tabs.get();
+    auto it = std::find_if(list.begin(), list.end(), [&](auto& t) { return t->id == tab->id; });
+    if (it == list.end()) return;
+    const auto index = static_cast<std::size_t>(it - list.begin());
+    auto closing = *it;
+    if (auto e = std::exchange(closing->residentEngine, nullptr)) e->shutdown();
+    tabs.modify([&](auto& l) { l.erase(l.begin() + static_cast<std::ptrdiff_t>(index)); });
+    tabSubscriptions_.erase(closing->id);
+    if (!tabs->empty()) {
+        if (activeTabID.get() == closing->id) {
+            select(tabs.get()[std::min(index, tabs->size() - 1)]);
+        }
+    } else if (closeWindow) {
+        // Copy: closing the window may release this store and with it the handler.
+        auto close = closeWindow;
+        close();
+    }
+}
+
+void BrowserStore::select(const std::shared_ptr<BrowserTab>& tab) {
+    activeTabID = tab->id;
+    tab->lastAccessed = mainScheduler().now();
+    tab->resume();
+    addressText = tab->isStartPage.get() ? std::string() : tab->url->absoluteString();
+}
+
+void BrowserStore::selectRelative(int offset) {
+    const auto& list = tabs.get();
+    auto it = std::find_if(list.begin(), list.end(),
+                           [&](auto& t) { return activeTabID.get() == t->id; });
+    if (it == list.end()) return;
+    const long j = static_cast<long>(it - list.begin()) + offset;
+    if (j < 0 || j >= static_cast<long>(list.size())) return;
+    select(list[static_cast<std::size_t>(j)]);
+}
+
+std::string BrowserStore::formatBytes(int64_t n) {
+    if (n <= 1023) return std::to_string(n) + " B";
+    const double d = static_cast<double>(n);
+    if (n <= 1048575) return formatFixed(d / 1024.0, 1) + " KB";
+    if (n <= 1073741823) return formatFixed(d / 1048576.0, 1) + " MB";
+    return formatFixed(d / 1073741824.0, 2) + " GB";
+}
+
+}  // namespace morvela

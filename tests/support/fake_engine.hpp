@@ -1,0 +1,48 @@
+// An engine that records what the core asks of it, for tests without WebKit.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/browser_engine.hpp"
+#include "core/browser_tab.hpp"
+
+namespace morvela::test {
+
+class FakeEngine : public BrowserEngine {
+public:
+    std::vector<std::string> calls;  // "load <url>", "stop", "zoom <z>", "media <0|1>", "shutdown"
+    std::vector<std::function<void()>> pendingMedia;  // completions the test releases
+    std::weak_ptr<BrowserTab> tab;
+
+    void shutdown() override { calls.push_back("shutdown"); }
+    void load(const Url& url) override { calls.push_back("load " + url.absoluteString()); }
+    void stopLoading() override { calls.push_back("stop"); }
+    void setPageZoom(double z) override { calls.push_back("zoom " + std::to_string(z).substr(0, 4)); }
+    void setMediaDisabled(bool disabled, std::function<void()> done) override {
+        calls.push_back(std::string("media ") + (disabled ? "1" : "0"));
+        pendingMedia.push_back([this, disabled, done = std::move(done)] {
+            if (auto t = tab.lock()) t->mediaDisabled = disabled;
+            done();
+        });
+    }
+};
+
+// Installs a factory that builds FakeEngines and remembers every one it built.
+struct FakeEngineFactory {
+    std::vector<std::shared_ptr<FakeEngine>> built;
+    void install() {
+        BrowserEngine::setFactory([this](const std::shared_ptr<BrowserStore>&,
+                                         const std::shared_ptr<BrowserTab>& tab) {
+            auto e = std::make_shared<FakeEngine>();
+            e->tab = tab;
+            built.push_back(e);
+            return e;
+        });
+    }
+    ~FakeEngineFactory() { BrowserEngine::setFactory(nullptr); }
+};
+
+}  // namespace morvela::test

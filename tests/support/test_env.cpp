@@ -1,0 +1,61 @@
+#include "tests/support/test_env.hpp"
+
+#include <glib.h>
+#include <glib/gstdio.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "core/memory_governor.hpp"
+#include "core/session_search.hpp"
+#include "core/settings_store.hpp"
+#include "platform/system.hpp"
+#include "protection/network_identity_service.hpp"
+
+namespace morvela::test {
+
+std::string makeTempDir() {
+    gchar* dir = g_dir_make_tmp("morvela-test-XXXXXX", nullptr);
+    std::string out = dir ? dir : "";
+    g_free(dir);
+    return out;
+}
+
+void removeTree(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+}
+
+void CoreEnv::SetUp() {
+    tempDir = makeTempDir();
+    setenv("XDG_DATA_HOME", (tempDir + "/data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (tempDir + "/config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (tempDir + "/cache").c_str(), 1);
+    scheduler = std::make_shared<FakeScheduler>();
+    setMainScheduler(scheduler);
+    defaults = std::make_shared<MemoryDefaults>();
+    setStandardDefaults(defaults);
+    setPreferredLanguagesProvider([this] { return languages_; });
+    resetShared();
+}
+
+void CoreEnv::TearDown() {
+    resetShared();
+    setPreferredLanguagesProvider(nullptr);
+    setStandardDefaults(nullptr);
+    setMainScheduler(nullptr);
+    removeTree(tempDir);
+}
+
+void CoreEnv::resetShared() {
+    SessionSearch::resetSharedForTesting();
+    MemoryGovernor::resetSharedForTesting();
+    NetworkIdentityService::resetSharedForTesting();
+    SettingsStore::resetSharedForTesting();
+}
+
+void CoreEnv::setPreferredLanguages(std::vector<std::string> languages) {
+    languages_ = std::move(languages);
+}
+
+}  // namespace morvela::test

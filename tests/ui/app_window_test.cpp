@@ -1,0 +1,61 @@
+// Starts the real application with one window under a display and checks what a person sees.
+#include <gtest/gtest.h>
+
+#include <glibmm/main.h>
+#include <gtkmm/window.h>
+
+#include "core/settings_store.hpp"
+#include "platform/defaults.hpp"
+#include "tests/support/test_env.hpp"
+#include "ui/window/browser_view.hpp"
+#include "ui/window/kestrowane_app.hpp"
+
+using namespace morvela;
+
+TEST(AppWindow, StartsWithOneStartPageWindowAndKeepsRunningWithoutWindows) {
+    const std::string dir = test::makeTempDir();
+    setenv("XDG_DATA_HOME", (dir + "/data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+    auto defaults = std::make_shared<MemoryDefaults>();
+    defaults->set("browserLanguage", "en");
+    setStandardDefaults(defaults);
+
+    auto app = KestrowaneApp::create(/*unique=*/false);
+    bool checked = false;
+    app->signal_activate().connect([&] {
+        // on_activate has opened the first window by now; inspect it on the next turn.
+        Glib::signal_idle().connect_once([&] {
+            auto windows = app->get_windows();
+            ASSERT_EQ(windows.size(), 1u);
+            auto* view = dynamic_cast<BrowserView*>(windows[0]);
+            ASSERT_NE(view, nullptr);
+            EXPECT_EQ(view->get_title(), "Morvela");
+            int w = 0, h = 0;
+            view->get_default_size(w, h);
+            EXPECT_EQ(w, 1200);
+            EXPECT_EQ(h, 820);
+            auto store = view->store();
+            ASSERT_EQ(store->tabs->size(), 1u);
+            EXPECT_TRUE(store->activeTab()->isStartPage.get());
+            EXPECT_EQ(store->sheet.get(), PresentedSheet::readinessSettings);
+
+            // Closing the last tab closes the window; the application keeps running.
+            std::weak_ptr<BrowserStore> weakStore = store;
+            store->closeTab(store->activeTab());
+            store.reset();
+            Glib::signal_timeout().connect_once([&, weakStore] {
+                EXPECT_TRUE(app->get_windows().empty());
+                EXPECT_TRUE(weakStore.expired());
+                // "New Window" gives a fresh window with its own store.
+                app->activate_action("new-window");
+                ASSERT_EQ(app->get_windows().size(), 1u);
+                checked = true;
+                app->quit();
+            }, 200);
+        });
+    });
+    app->run(0, nullptr);
+    EXPECT_TRUE(checked);
+    setStandardDefaults(nullptr);
+    test::removeTree(dir);
+}

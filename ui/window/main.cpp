@@ -1,0 +1,15 @@
+#include <cstdio>
+#include <cstdlib>
+
+#include "ui/window/kestrowane_app.hpp"
+
+int main(int argc, char** argv) {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!x11 || !*x11) && (!wayland || !*wayland)) {
+        std::fprintf(stderr, "Morvela needs a graphical display: neither DISPLAY nor WAYLAND_DISPLAY is set.\n");
+        return 1;
+    }
+    auto app = morvela::KestrowaneApp::create();
+    return app->run(argc, argv) == 0 ? 0 : 1;
+}
