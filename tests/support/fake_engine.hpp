@@ -21,6 +21,27 @@ public:
     void load(const Url& url) override { calls.push_back("load " + url.absoluteString()); }
     void stopLoading() override { calls.push_back("stop"); }
     void setPageZoom(double z) override { calls.push_back("zoom " + std::to_string(z).substr(0, 4)); }
+    // Scripted answers for the calls below; a test sets what it needs.
+    std::function<ScriptResult(const std::string&)> onEvaluate = [](const std::string&) {
+        return ScriptResult{false, std::nullopt, "no page"};
+    };
+    std::optional<Url> url;
+    bool discardAnswer = true;
+    bool findAnswer = false;
+
+    void evaluate(const std::string& script, std::function<void(ScriptResult)> reply) override {
+        calls.push_back("evaluate");
+        reply(onEvaluate(script));
+    }
+    std::optional<Url> currentURL() const override { return url; }
+    void canDiscardPage(std::function<void(bool)> reply) override {
+        calls.push_back("canDiscard");
+        reply(discardAnswer);
+    }
+    void find(const std::string& text, bool backwards, std::function<void(bool)> reply) override {
+        calls.push_back(std::string("find ") + (backwards ? "back " : "") + text);
+        reply(findAnswer);
+    }
     void setMediaDisabled(bool disabled, std::function<void()> done) override {
         calls.push_back(std::string("media ") + (disabled ? "1" : "0"));
         pendingMedia.push_back([this, disabled, done = std::move(done)] {
