@@ -81,12 +81,17 @@ StatusColor color(LightStatus s) {
     return {0, 0, 0, 1.0, true};
 }
 
+std::map<SecurityModule, ModuleResult> allModulesPending() {
+    std::map<SecurityModule, ModuleResult> modules;
+    for (auto m : kAllSecurityModules) modules[m] = ModuleResult::emptyPending();
+    return modules;
+}
+
 PageAnalysisResult PageAnalysisResult::fresh(std::string url) {
     PageAnalysisResult r;
     r.url = std::move(url);
     r.jobID = newUUID();
     r.analyzedAt = mainScheduler().now();
-    for (auto m : kAllSecurityModules) r.modules[m] = ModuleResult::emptyPending();
     return r;
 }
 

@@ -66,11 +66,15 @@ struct ModuleResult {
     bool operator==(const ModuleResult&) const = default;
 };
 
+// Every module with the empty pending result: the modules of an analysis nothing has run in.
+std::map<SecurityModule, ModuleResult> allModulesPending();
+
 struct PageAnalysisResult {
     std::string url;
     std::string jobID;
     TimePoint analyzedAt;
-    std::map<SecurityModule, ModuleResult> modules;
+    // Always holds all eight modules; results are replaced, a module's key is never removed.
+    std::map<SecurityModule, ModuleResult> modules = allModulesPending();
 
     // A fresh analysis: a new job identifier, now, and every module pending.
     static PageAnalysisResult fresh(std::string url);

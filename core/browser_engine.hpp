@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/url.hpp"
 
@@ -23,7 +24,16 @@ public:
     virtual void shutdown() = 0;
     virtual void load(const Url& url) = 0;
     virtual void stopLoading() = 0;
+    virtual void reload() = 0;
+    virtual void goBack() = 0;
+    virtual void goForward() = 0;
+    // Sets the web view's page zoom as given (waking a tab restores its zoom this way).
     virtual void setPageZoom(double zoom) = 0;
+    // The zoom commands: clamps to 0.25...5.0 (not a number gives 0.25), sets the page zoom and
+    // writes the value read back from the web view into the tab's `zoom`.
+    virtual void setZoom(double zoom) = 0;
+    // The platform view the window hosts (a WebKitWebView*); null for engines without one.
+    virtual void* webView() const { return nullptr; }
     // Turns media blocking on or off; `done` runs once the change is in place (or has failed,
     // in which case the tab's flag stays off).
     virtual void setMediaDisabled(bool disabled, std::function<void()> done) = 0;
@@ -46,11 +56,38 @@ public:
     // Finds `text` in the page (case-insensitive, wrapping around); replies whether it matched.
     virtual void find(const std::string& text, bool backwards, std::function<void(bool)> reply) = 0;
 
+    // The address actually requested for `url`: search-host addresses lose the "gbv=1" items.
+    static Url normalizedTopLevelURL(const Url& url);
+    // Whether the host is the Google web search's (any country domain, any subdomain).
+    static bool isGoogleHost(const std::optional<std::string>& host);
+    // The desktop user agent every web view sends.
+    static std::string modernDesktopUserAgent();
+
     using Factory = std::function<std::shared_ptr<BrowserEngine>(
         const std::shared_ptr<BrowserStore>& store, const std::shared_ptr<BrowserTab>& tab)>;
     // Installed by the engine layer (or by tests). Without one, tabs get no engine.
     static void setFactory(Factory factory);
     static const Factory& factory();
 };
+
+// The kinds of website data that clearing browsing data removes from the default (persistent)
+// website data store, named after the web engine's data types.
+enum class WebsiteDataType {
+    cookies,
+    localStorage,
+    sessionStorage,
+    indexedDBDatabases,
+    diskCache,
+    memoryCache,
+    offlineWebApplicationCache,
+};
+
+// Removes all website data of the given types; `done` runs on the main thread when the web
+// engine reports completion. Installed by the engine layer (or by tests); without one, `done`
+// runs at once.
+using WebsiteDataRemover =
+    std::function<void(const std::vector<WebsiteDataType>& types, std::function<void()> done)>;
+void setWebsiteDataRemover(WebsiteDataRemover remover);
+void removeWebsiteData(const std::vector<WebsiteDataType>& types, std::function<void()> done);
 
 }  // namespace morvela

@@ -1,6 +1,7 @@
 #include "core/browser_store.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "analysis/ai_provider_access.hpp"
 #include "analysis/result_formatter.hpp"
@@ -194,6 +195,103 @@ void BrowserStore::selectRelative(int offset) {
     const long j = static_cast<long>(it - list.begin()) + offset;
     if (j < 0 || j >= static_cast<long>(list.size())) return;
     select(list[static_cast<std::size_t>(j)]);
+}
+
+void BrowserStore::navigate(std::optional<std::string> text) {
+    if (hostsBlockActive()) return;
+    auto tab = activeTab();
+    if (!tab) return;
+    const std::string typed = trimWhitespace(text.value_or(addressText.get()));
+    if (typed.empty()) return;
+
+    Url address;
+    if (auto typedAddress = addressFromTypedText(typed)) {
+        address = *typedAddress;
+    } else {
+        const SessionProvider provider = sessionSearch->provider.get();
+        address = searchURL(provider, typed);
+        if (isAI(provider)) pendingAIPrompt = typed;
+    }
+
+    if (address == SessionSearch::startURL()) {
+        tab->showStartPage();
+        addressText = std::string();
+        pendingAIPrompt = std::string();
+        return;
+    }
+    tab->isStartPage = false;
+    addressText = address.absoluteString();
+    tab->resetForNavigation(address);
+    if (auto e = tab->engine()) e->load(address);
+}
+
+void BrowserStore::open(const std::string& address) {
+    if (hostsBlockActive()) return;
+    auto url = Url::parse(address);
+    if (!url) return;
+    auto tab = activeTab();
+    if (!tab) return;
+    if (*url == SessionSearch::startURL()) {
+        tab->showStartPage();
+        return;
+    }
+    tab->isStartPage = false;
+    if (auto e = tab->engine()) e->load(*url);
+}
+
+void BrowserStore::toggleBookmark() {
+    if (auto tab = activeTab()) bookmarks->toggle(tab->title.get(), tab->url.get());
+}
+
+void BrowserStore::completeReadinessSetup(bool enabled, double intervalMinutes) {
+    // Not a number counts as the shortest interval rather than reaching the monitor's timer.
+    const double interval = std::isnan(intervalMinutes) ? 5.0 : std::min(std::max(intervalMinutes, 5.0), 60.0);
+    settings->hostsMonitorIntervalMinutes = interval;
+    settings->enhancedReadinessConfigured = true;
+    settings->enhancedReadinessEnabled = enabled;
+    if (!tabs->empty()) return;
+    if (hostsBlockActive()) return;
+    addTab();
+}
+
+void BrowserStore::find(bool backwards) {
+    auto tab = activeTab();
+    if (!tab) return;
+    auto e = tab->engine();
+    if (!e) return;
+    e->find(findText.get(), backwards, [weak = weak_from_this()](bool found) {
+        auto s = weak.lock();
+        if (!s) return;
+        const std::string language = s->settings->browserLanguage.get();
+        s->findResult = found ? tr(language, "Match found", "Совпадение найдено")
+                              : tr(language, "No matches", "Совпадений нет");
+    });
+}
+
+std::vector<WebsiteDataType> BrowserStore::websiteDataTypes(bool cookies, bool cache) {
+    std::vector<WebsiteDataType> types;
+    if (cookies) {
+        types.insert(types.end(), {WebsiteDataType::cookies, WebsiteDataType::localStorage,
+                                   WebsiteDataType::sessionStorage,
+                                   WebsiteDataType::indexedDBDatabases});
+    }
+    if (cache) {
+        types.insert(types.end(), {WebsiteDataType::diskCache, WebsiteDataType::memoryCache,
+                                   WebsiteDataType::offlineWebApplicationCache});
+    }
+    return types;
+}
+
+void BrowserStore::clearBrowsingData(bool clearHistory, bool cookies, bool cache,
+                                     bool clearBookmarks, std::function<void()> done) {
+    if (clearHistory) history->clear();
+    if (clearBookmarks) bookmarks->clear();
+    const auto types = websiteDataTypes(cookies, cache);
+    if (types.empty()) {
+        if (done) done();
+        return;
+    }
+    removeWebsiteData(types, std::move(done));
 }
 
 std::string BrowserStore::formatBytes(int64_t n) {

@@ -71,12 +71,37 @@ public:
     void closeTab(const std::shared_ptr<BrowserTab>& tab);
     void select(const std::shared_ptr<BrowserTab>& tab);
     void selectRelative(int offset);
+    // Return in the address field (no text: `addressText`), the start page's query field and
+    // provider buttons: loads the typed address in the active tab or searches for the text.
+    void navigate(std::optional<std::string> text = std::nullopt);
+    // Opens a bookmark's or history entry's address in the active tab.
+    void open(const std::string& address);
+    void toggleBookmark();
+    void completeReadinessSetup(bool enabled, double intervalMinutes);
+    // Searches the active tab's page for `findText`; the outcome arrives later in `findResult`.
+    void find(bool backwards);
+    // Clears what the switches select; `done` runs once the web engine has removed the website
+    // data (at once when none was asked for).
+    void clearBrowsingData(bool history, bool cookies, bool cache, bool bookmarks,
+                           std::function<void()> done = {});
+    // The website-data types removed for the cookies and cache switches.
+    static std::vector<WebsiteDataType> websiteDataTypes(bool cookies, bool cache);
 
     static std::string formatBytes(int64_t n);
 
     std::size_t serviceSubscriptionCount() const { return serviceSubscriptions_.size(); }
 
+    // Page analysis: scans, surveillance and traffic (analysis/scan_orchestration.cpp).
+    // A manual scan (no tab given: the active tab) shows progress and opens the module's detail.
+    void runScan(SecurityModule module, const std::shared_ptr<BrowserTab>& tab = nullptr);
+    void runAutomaticScans(const std::shared_ptr<BrowserTab>& tab, bool includeAI);
+    void resetAnalysisLanguage();
+    ModuleResult displayedResult(SecurityModule module) const;
+    void updateSurveillance(const std::shared_ptr<BrowserTab>& tab);
+    void recordTraffic(int64_t download, int64_t upload, const std::shared_ptr<BrowserTab>& tab);
+
 private:
+    ModuleResult aiUnavailableResult() const;
     BrowserStore();
     void start();
     void languageDidChange(const std::string& language);

@@ -30,6 +30,24 @@ private:
     std::string text_;
 };
 
+// Removes white space and line breaks (Unicode ones too) from both ends of `text`.
+std::string trimWhitespace(const std::string& text);
+// Whether `text` holds any white space or control character anywhere.
+bool containsWhitespaceOrControl(const std::string& text);
+
+// What the user typed into the address field, already trimmed, as the address to load; nothing
+// when the text should go to the search provider instead. In order:
+//  1. text with white space or control characters is never an address;
+//  2. "host:port[/...]" (localhost, an IP address or a dotted host name with a port) is a host
+//     and port, not a scheme: "http://" for localhost and loopback addresses, else "https://";
+//  3. text that parses as a URL with a scheme is used unchanged;
+//  4. text with a "." gets "https://" in front when that parses.
+std::optional<Url> addressFromTypedText(const std::string& text);
+
+// Whether the address is one of the two web schemes (http, https), the only ones that page
+// content may open in a new tab.
+bool isWebURL(const Url& url);
+
 // Percent-encodes a query value the way URL query items are encoded, with "+", "&", "=" and "#"
 // escaped as well so that the value cannot split or end the query.
 std::string encodeQueryValue(const std::string& value);

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config clang
+  build-essential cmake ninja-build pkg-config clang ccache
   libgtkmm-4.0-dev libwebkitgtk-6.0-dev libsoup-3.0-dev libsecret-1-dev
   libglib2.0-dev libicu-dev nlohmann-json3-dev libpsl-dev publicsuffix
   libgtest-dev googletest libgmock-dev libbenchmark-dev

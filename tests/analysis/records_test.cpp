@@ -31,6 +31,9 @@ TEST_F(RecordsTest, FreshAnalysisHasEightPendingModules) {
     for (auto& [m, r] : a.modules) EXPECT_EQ(r, ModuleResult::emptyPending());
     EXPECT_NE(a.jobID, b.jobID);
     EXPECT_EQ(a.analyzedAt, scheduler->now());
+    // An analysis made from its address, job and time alone also starts with every module.
+    PageAnalysisResult given{.url = "https://a.example/", .jobID = "JOB", .analyzedAt = scheduler->now()};
+    EXPECT_EQ(given.modules, a.modules);
 
     ModuleResult x, y;
     y.analysisText = "different";

@@ -169,6 +169,29 @@ TEST_F(BrowserStoreTest, TabOperations) {
     EXPECT_EQ(windowCloses, 1);
 }
 
+TEST_F(BrowserStoreTest, HostsFindingsStopEveryTabAndAnEmptyListReopensAStartPage) {
+    defaults->set("enhancedReadinessConfigured", true);
+    auto store = BrowserStore::create();
+    auto page = addPageTab(*store, "https://mail.example/");
+    page->isLoading = true;
+    SettingsStore::shared()->enhancedReadinessEnabled = true;
+    store->hostsIntegrity->suspiciousOverrides = {HostsOverride{3, "203.0.113.9", "gmail.com"}};
+    EXPECT_TRUE(store->hostsBlockActive());
+    EXPECT_EQ(engines.built.back()->calls.back(), "stop");
+    for (const auto& t : store->tabs.get()) {
+        EXPECT_FALSE(t->isLoading.get());
+        EXPECT_EQ(t->statusText.get(), "Blocked by hosts integrity protection");
+    }
+    const auto count = store->tabs->size();
+    store->addTab();  // refused while the block holds
+    EXPECT_EQ(store->tabs->size(), count);
+
+    for (const auto& t : std::vector(store->tabs.get())) store->closeTab(t);
+    store->hostsIntegrity->suspiciousOverrides = {};
+    ASSERT_EQ(store->tabs->size(), 1u);
+    EXPECT_TRUE(store->activeTab()->isStartPage.get());
+}
+
 TEST_F(BrowserStoreTest, ActiveTabIsNoneForAnUnknownID) {
     auto store = BrowserStore::create();
     store->activeTabID = std::string("00000000-0000-0000-0000-000000000000");

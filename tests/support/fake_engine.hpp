@@ -21,6 +21,10 @@ public:
     void load(const Url& url) override { calls.push_back("load " + url.absoluteString()); }
     void stopLoading() override { calls.push_back("stop"); }
     void setPageZoom(double z) override { calls.push_back("zoom " + std::to_string(z).substr(0, 4)); }
+    void setZoom(double z) override { calls.push_back("setZoom " + std::to_string(z).substr(0, 4)); }
+    void reload() override { calls.push_back("reload"); }
+    void goBack() override { calls.push_back("back"); }
+    void goForward() override { calls.push_back("forward"); }
     // Scripted answers for the calls below; a test sets what it needs.
     std::function<ScriptResult(const std::string&)> onEvaluate = [](const std::string&) {
         return ScriptResult{false, std::nullopt, "no page"};

@@ -10,7 +10,11 @@
 #include "core/session_search.hpp"
 #include "core/settings_store.hpp"
 #include "platform/system.hpp"
+#include "platform/process_list.hpp"
+#include "platform/secret_store.hpp"
+#include "protection/capture_monitor.hpp"
 #include "protection/network_identity_service.hpp"
+#include "protection/screen_protection.hpp"
 
 namespace morvela::test {
 
@@ -36,11 +40,20 @@ void CoreEnv::SetUp() {
     defaults = std::make_shared<MemoryDefaults>();
     setStandardDefaults(defaults);
     setPreferredLanguagesProvider([this] { return languages_; });
+    // No test reaches the network or depends on what runs on the machine: public-IP lookups
+    // stay pending, and the running applications are an empty fake list.
+    NetworkIdentityService::setFetcherForTesting([](auto&&...) {});
+    setProcessList(std::make_shared<FakeProcessList>());
+    // Nor the user's keyring: secrets live in memory for the test's life.
+    setSystemSecretStore(std::make_shared<MemorySecretStore>());
     resetShared();
 }
 
 void CoreEnv::TearDown() {
     resetShared();
+    NetworkIdentityService::setFetcherForTesting(nullptr);
+    setProcessList(nullptr);
+    setSystemSecretStore(nullptr);
     setPreferredLanguagesProvider(nullptr);
     setStandardDefaults(nullptr);
     setMainScheduler(nullptr);
@@ -51,6 +64,8 @@ void CoreEnv::resetShared() {
     SessionSearch::resetSharedForTesting();
     MemoryGovernor::resetSharedForTesting();
     NetworkIdentityService::resetSharedForTesting();
+    CaptureMonitor::resetSharedForTesting();
+    ScreenProtection::resetSharedForTesting();
     SettingsStore::resetSharedForTesting();
 }
 

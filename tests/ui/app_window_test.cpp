@@ -6,6 +6,7 @@
 
 #include "core/settings_store.hpp"
 #include "platform/defaults.hpp"
+#include "protection/network_identity_service.hpp"
 #include "tests/support/test_env.hpp"
 #include "ui/window/browser_view.hpp"
 #include "ui/window/kestrowane_app.hpp"
@@ -16,6 +17,9 @@ TEST(AppWindow, StartsWithOneStartPageWindowAndKeepsRunningWithoutWindows) {
     const std::string dir = test::makeTempDir();
     setenv("XDG_DATA_HOME", (dir + "/data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+    // The public-IP lookup never reaches the network: it never answers here.
+    NetworkIdentityService::setFetcherForTesting(
+        [](const std::string&, Duration, std::function<void(NetworkIdentityService::Reply)>) {});
     auto defaults = std::make_shared<MemoryDefaults>();
     defaults->set("browserLanguage", "en");
     setStandardDefaults(defaults);

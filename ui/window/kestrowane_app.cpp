@@ -1,8 +1,11 @@
 #include "ui/window/kestrowane_app.hpp"
 
+#include <giomm/settingsschemasource.h>
 #include <glibmm/main.h>
+#include <gtkmm/settings.h>
 
 #include "core/settings_store.hpp"
+#include "ui/window/browser_commands.hpp"
 #include "ui/window/browser_view.hpp"
 
 namespace morvela {
@@ -18,11 +21,49 @@ Glib::RefPtr<KestrowaneApp> KestrowaneApp::create(bool unique) {
 
 void KestrowaneApp::on_startup() {
     Gtk::Application::on_startup();
-    SettingsStore::shared();
+    auto settings = SettingsStore::shared();
     // The window group keeps the application alive without windows, like a document app.
     hold();
     add_action("new-window", [this] { openWindow(); });
-    set_accel_for_action("app.new-window", "<Control><Shift>n");
+    BrowserCommands::installAccelerators(*this);
+    followSystemColorScheme();
+
+    // The menu bar follows the interface language and the readiness switch's title.
+    auto rebuildLater = [this](const auto&) {
+        if (menuBarQueued_) return;
+        menuBarQueued_ = true;
+        Glib::signal_idle().connect_once([this] { rebuildMenuBar(); });
+    };
+    settingsSubscriptions_.add(settings->browserLanguage.source()(rebuildLater));
+    settingsSubscriptions_.add(settings->enhancedReadinessEnabled.source()(rebuildLater));
+    menuBar_ = Gio::Menu::create();
+    rebuildMenuBar();
+    set_menubar(menuBar_);
+}
+
+void KestrowaneApp::rebuildMenuBar() {
+    menuBarQueued_ = false;
+    auto settings = SettingsStore::shared();
+    BrowserCommands::fillMenuBar(*menuBar_, settings->browserLanguage.get(),
+                                 settings->enhancedReadinessEnabled.get());
+}
+
+// Plain GTK follows the theme but not the desktop's light/dark preference; take it from the
+// desktop's interface settings when the desktop has them.
+void KestrowaneApp::followSystemColorScheme() {
+    auto source = Gio::SettingsSchemaSource::get_default();
+    if (!source) return;
+    auto schema = source->lookup("org.gnome.desktop.interface", true);
+    if (!schema || !schema->has_key("color-scheme")) return;
+    desktopInterface_ = Gio::Settings::create("org.gnome.desktop.interface");
+    auto apply = [this] {
+        auto gtkSettings = Gtk::Settings::get_default();
+        if (!gtkSettings) return;
+        const bool dark = desktopInterface_->get_string("color-scheme") == "prefer-dark";
+        gtkSettings->property_gtk_application_prefer_dark_theme() = dark;
+    };
+    desktopInterface_->signal_changed("color-scheme").connect([apply](const Glib::ustring&) { apply(); });
+    apply();
 }
 
 void KestrowaneApp::on_activate() { openWindow(); }

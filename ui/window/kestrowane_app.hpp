@@ -1,9 +1,14 @@
-// The application: one window group "browser" whose every window shows a BrowserView. Closing
-// the last window leaves the application running; launching Morvela again while it runs opens
-// a new window in the running instance.
+// The application: one window group "browser" whose every window shows a BrowserView, and the
+// menu bar whose commands act on the window in front. Closing the last window leaves the
+// application running; launching Morvela again while it runs opens a new window in the running
+// instance.
 #pragma once
 
+#include <giomm/menu.h>
+#include <giomm/settings.h>
 #include <gtkmm/application.h>
+
+#include "platform/observable.hpp"
 
 namespace morvela {
 
@@ -19,6 +24,15 @@ protected:
     explicit KestrowaneApp(bool unique);
     void on_startup() override;
     void on_activate() override;
+
+private:
+    void rebuildMenuBar();
+    void followSystemColorScheme();
+
+    SubscriptionBag settingsSubscriptions_;
+    Glib::RefPtr<Gio::Settings> desktopInterface_;
+    Glib::RefPtr<Gio::Menu> menuBar_;
+    bool menuBarQueued_ = false;
 };
 
 }  // namespace morvela

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/webkit/webkit_engine.hpp"
 #include "ui/window/kestrowane_app.hpp"
 
 int main(int argc, char** argv) {
@@ -10,6 +11,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Morvela needs a graphical display: neither DISPLAY nor WAYLAND_DISPLAY is set.\n");
         return 1;
     }
+    // Every tab of every window renders through WebKitGTK.
+    morvela::installWebKitEngine();
     auto app = morvela::KestrowaneApp::create();
     return app->run(argc, argv) == 0 ? 0 : 1;
 }

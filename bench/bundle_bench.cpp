@@ -1,0 +1,145 @@
+// Page-analysis bundle timings in a real WebKitWebView (run under a display, e.g. xvfb-run):
+//   - analyzeModule for each of the six modules on a page of about 5,000 elements, page facts
+//     gathered afresh for every call (targets: median under 30 ms per module, all six together
+//     under 150 ms); the first call of a page (data tables parsed) is reported on its own;
+//   - the document-start cost of one frame: parsing and running the isolated-world scripts and
+//     the page-world capture in a fresh script world (target under 2 ms).
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/bundle/bundle_harness.hpp"
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// A long news page: header, navigation, 365 article blocks with links and images, comments,
+// a sign-in form, footer, library and tracker scripts. About 5,000 elements.
+std::string bigPage() {
+    std::ostringstream html;
+    html << "<!doctype html><html lang=en><head><meta charset=utf-8><title>Daily News — World</title>"
+            "<meta property='og:type' content='article'><meta name=generator content='WordPress 6.5.2'>"
+            "<script src='https://code.jquery.com/jquery-1.12.4.min.js'></script>"
+            "<script async src='https://www.googletagmanager.com/gtag/js?id=G-1'></script>"
+            "<script async src='https://connect.facebook.net/en_US/fbevents.js'></script></head><body>"
+            "<header><nav><ul>";
+    for (int i = 0; i < 40; ++i) html << "<li><a href='/section/" << i << "'>Section " << i << "</a></li>";
+    html << "</ul></nav></header><main>";
+    for (int i = 0; i < 365; ++i) {
+        html << "<article class='card'><h2><a href='/story/" << i << "'>Story number " << i
+             << " about the economy and the weather</a></h2><div class='meta'><span>By Reporter</span> <time>2024-03-"
+             << (i % 28 + 1) << "</time></div><p>Officials said on Tuesday that the plan would be reviewed next "
+             << "month. Analysts expect modest growth, while critics want more detail on funding.</p>"
+             << "<img src='/img/" << i << ".jpg' alt='Photo " << i << "'><ul class='tags'><li>economy</li>"
+             << "<li>policy</li></ul><div class='share'><a href='https://twitter.com/share'>Share</a></div></article>";
+    }
+    html << "<section class='comments'>";
+    for (int i = 0; i < 60; ++i) html << "<div class='comment'><b>user" << i << "</b><p>Interesting, thanks.</p></div>";
+    html << "</section><form action='/login' method='post'><input name='user'><input type='password' name='pw'>"
+            "<button>Sign in</button></form></main><footer>";
+    for (int i = 0; i < 50; ++i) html << "<a href='/about/" << i << "'>About " << i << "</a> ";
+    html << "</footer></body></html>";
+    return html.str();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+    const std::string resources = MORVELA_BUNDLE_RESOURCES;
+    morvela::test::BundleHarness harness(resources, {"gmail.com", "yandex.ru", "mail.ru"});
+    if (!harness.load(bigPage(), "https://www.dailynews.example.com/world")) {
+        std::fprintf(stderr, "page did not load\n");
+        return 1;
+    }
+    // Timings scale with how busy the machine is; say so next to them.
+    std::printf("load average: %s", readFile("/proc/loadavg").c_str());
+    auto nodes = harness.evaluate("document.getElementsByTagName('*').length");
+    std::printf("page elements: %s\n", nodes ? nodes->dump().c_str() : "?");
+
+    auto first = harness.evaluate(R"((() => {
+      const t0 = performance.now();
+      window.KestrowaneVeritaglass.analyzeModule('phishing');
+      return performance.now() - t0; })())");
+    std::printf("first call of the page (data tables parsed, facts gathered): %.2f ms\n",
+                first && first->is_number() ? first->get<double>() : -1.0);
+
+    // Each sample times a batch of calls so the timer's coarse resolution does not dominate.
+    auto timings = harness.evaluate(R"((() => {
+      const V = window.KestrowaneVeritaglass, out = {};
+      for (const m of ['phishing', 'scam', 'psyops', 'cyberrisks', 'nocode', 'surveillance']) {
+        const samples = [];
+        for (let s = 0; s < 9; s++) {
+          const t0 = performance.now();
+          for (let i = 0; i < 5; i++) { V.internals.forgetPageFacts(); V.analyzeModule(m); }
+          samples.push((performance.now() - t0) / 5);
+        }
+        out[m] = samples;
+      }
+      return JSON.stringify(out); })())");
+    if (!timings || !timings->is_string()) {
+        std::fprintf(stderr, "timing script failed\n");
+        return 1;
+    }
+    auto all = nlohmann::json::parse(timings->get<std::string>());
+    double total = 0;
+    bool ok = true;
+    for (auto& [module, samples] : all.items()) {
+        const double m = median(samples.get<std::vector<double>>());
+        total += m;
+        ok = ok && m < 30;
+        std::printf("analyzeModule('%s'): median %.2f ms (target < 30 ms)\n", module.c_str(), m);
+    }
+    std::printf("all six modules: %.2f ms (target < 150 ms)\n", total);
+    ok = ok && total < 150;
+
+    // Document-start cost, measured on a fresh small document as a new frame has one (a frame's
+    // scripts run before it has loaded anything). Every evaluation in a new script world is a world that has never run
+    // the bundle, exactly like a new frame's isolated world. The timer is coarse (1 ms steps in
+    // WebKit), so the mean over many fresh worlds is reported.
+    harness.load("<!doctype html><html><head><title>Frame</title></head><body></body></html>",
+                 "https://frame.example.com/");
+    auto literal = [](const std::string& text) { return nlohmann::json(text).dump(); };
+    auto startCost = [&](const std::string& source, const std::string& prefix) {
+        const std::string probe =
+            "(() => { const t0 = performance.now(); (0, eval)(" + literal(source) + "); return performance.now() - t0; })()";
+        double sum = 0;
+        int n = 0;
+        for (int i = 0; i < 60; ++i) {
+            auto v = harness.evaluate(probe, prefix + std::to_string(i));
+            if (v && v->is_number()) {
+                sum += v->get<double>();
+                ++n;
+            }
+        }
+        return n ? sum / n : -1.0;
+    };
+    double start = 0;
+    for (const char* name : {"veritaglass-bundle.js", "shared-analysis-bundle.js", "content-extractor.js"}) {
+        const double ms = startCost(readFile(resources + "/" + name), std::string("bench-") + name);
+        std::printf("document start, %s (isolated world): %.3f ms\n", name, ms);
+        start += ms;
+    }
+    const double capture = startCost(readFile(resources + "/page-capture.js"), "bench-capture-");
+    std::printf("document start, page-capture.js (page world): %.3f ms\n", capture);
+    start += capture;
+    std::printf("document start per frame, all scripts: %.3f ms (target < 2 ms)\n", start);
+    ok = ok && start < 2;
+    std::printf("%s\n", ok ? "all targets met" : "TARGET MISSED");
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Memory governor benchmark: 30 tabs of a heavy local page in one window, once under a 512 MB
+# budget and once without budget pressure (8192 MB: every tab may stay awake). Reports the
+# resident size of the browser's process tree after the passes settle and how long passes take.
+# Targets: the governed tree at least 3x smaller than the free one, and at or under 512 MiB.
+#
+#   bench/memory_governor.sh [build-dir]     (default: build; needs bench_memory_governor built)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+bin="$build/bench/bench_memory_governor"
+[[ -x "$bin" ]] || { echo "missing $bin (ninja -C $build bench_memory_governor)" >&2; exit 2; }
+
+run() {
+    dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24" "$bin" --budget "$1" --tabs 30 \
+        2>/dev/null | grep '^budget_mb='
+}
+field() { sed -n "s/.*[[:space:]]$2=\([^[:space:]]*\).*/\1/p" <<<" $1"; }
+
+governed=$(run 512)
+free=$(run 8192)
+echo "512 MB budget: $governed"
+echo "no pressure:   $free"
+
+g=$(field "$governed" tree_mib)
+f=$(field "$free" tree_mib)
+awk -v g="$g" -v f="$f" -v pm="$(field "$governed" pass_ms_median)" \
+    -v am="$(field "$governed" acting_pass_ms_max)" 'BEGIN {
+    ratio = f / g
+    printf "process tree: %.0f MiB governed vs %.0f MiB free, %.2fx smaller (target >= 3x): %s\n",
+           g, f, ratio, (ratio >= 3 ? "met" : "MISSED")
+    printf "governed tree at or under the 512 MiB budget: %s\n", (g <= 512 ? "met" : "MISSED")
+    printf "pass time: median %.2f ms, longest pass that put tabs to sleep %.2f ms\n", pm, am
+}'

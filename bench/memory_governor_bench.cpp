@@ -1,0 +1,250 @@
+// Opens a window with many tabs of a heavy local page under one memory budget and reports the
+// resident size of the browser's process tree once the governor's passes have settled, and how
+// long the passes took. bench/memory_governor.sh runs it at 512 MB and without budget pressure
+// and compares the two.
+//
+//   bench_memory_governor --budget <MB> [--tabs <n>]
+//
+// Prints one line of key=value pairs; exits non-zero when a page does not load in time.
+#include <glibmm/main.h>
+#include <libsoup/soup.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/browser_store.hpp"
+#include "core/memory_governor.hpp"
+#include "core/webkit/webkit_engine.hpp"
+#include "platform/defaults.hpp"
+#include "platform/process_tree.hpp"
+#include "ui/window/browser_view.hpp"
+#include "ui/window/kestrowane_app.hpp"
+
+using namespace morvela;
+using SteadyClock = std::chrono::steady_clock;
+
+namespace {
+
+// About 50 MB of script heap, a large DOM and a painted 2048 × 2048 canvas per page.
+const char* kHeavyPage = R"(<!doctype html><meta charset=utf-8><title>Heavy page</title>
+<body><canvas id=c width=2048 height=2048></canvas><div id=d></div><script>
+const big = new Float64Array(6 * 1024 * 1024);
+for (let i = 0; i < big.length; i += 512) big[i] = Math.random();
+const items = [];
+for (let i = 0; i < 200000; i++) items.push({ i, s: 'item ' + i });
+window.__keep = [big, items];
+let h = '';
+for (let i = 0; i < 5000; i++) h += '<p>Row ' + i + ' <b>bold</b> <i>italic</i></p>';
+document.getElementById('d').innerHTML = h;
+const g = document.getElementById('c').getContext('2d');
+for (let i = 0; i < 4000; i++) {
+  g.fillStyle = 'hsl(' + (i % 360) + ',60%,50%)';
+  g.fillRect((i * 37) % 2048, (i * 91) % 2048, 64, 64);
+}
+</script></body>)";
+
+struct Server {
+    SoupServer* soup = nullptr;
+    int port = 0;
+    int requests = 0;
+};
+
+void serve(SoupServer*, SoupServerMessage* msg, const char*, GHashTable*, gpointer data) {
+    ++static_cast<Server*>(data)->requests;
+    soup_message_headers_replace(soup_server_message_get_response_headers(msg), "Cache-Control", "no-store");
+    soup_server_message_set_status(msg, 200, nullptr);
+    soup_server_message_set_response(msg, "text/html; charset=utf-8", SOUP_MEMORY_STATIC, kHeavyPage,
+                                     std::strlen(kHeavyPage));
+}
+
+bool startServer(Server& s) {
+    s.soup = soup_server_new(nullptr, nullptr);
+    if (!soup_server_listen_local(s.soup, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, nullptr)) return false;
+    GSList* uris = soup_server_get_uris(s.soup);
+    if (uris) s.port = g_uri_get_port(static_cast<GUri*>(uris->data));
+    g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+    soup_server_add_handler(s.soup, nullptr, serve, &s, nullptr);
+    return s.port > 0;
+}
+
+// Runs the main loop until `condition` holds or `seconds` pass.
+bool waitUntil(const std::function<bool()>& condition, double seconds) {
+    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(static_cast<long>(seconds * 1000));
+    const guint tick = g_timeout_add(20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    bool ok = condition();
+    while (!ok && SteadyClock::now() < deadline) {
+        g_main_context_iteration(nullptr, TRUE);
+        ok = condition();
+    }
+    g_source_remove(tick);
+    return ok;
+}
+
+void runFor(double seconds) {
+    const auto until = SteadyClock::now() + std::chrono::milliseconds(static_cast<long>(seconds * 1000));
+    waitUntil([&] { return SteadyClock::now() >= until; }, seconds + 1);
+}
+
+int awakeCount(const BrowserStore& store) {
+    int n = 0;
+    for (const auto& t : store.tabs.get()) n += !t->isSuspended.get() && !t->isStartPage.get();
+    return n;
+}
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[static_cast<std::size_t>(p * static_cast<double>(v.size() - 1))];
+}
+
+// Times every pass through the governor's busy flag; a pass that put a tab to sleep raised the
+// sleeping count after its recount.
+struct PassClock {
+    SteadyClock::time_point started;
+    int raises = 0;
+    std::vector<double> all;
+    std::vector<double> acting;
+    Subscription busy;
+    Subscription sleeping;
+
+    void attach(MemoryGovernor& g) {
+        busy = g.busy.onChange([this](const bool& b) {
+            if (b) {
+                started = SteadyClock::now();
+                raises = -1;  // the recount at the start of the pass
+                return;
+            }
+            const double ms = std::chrono::duration<double, std::milli>(SteadyClock::now() - started).count();
+            all.push_back(ms);
+            if (raises > 0) acting.push_back(ms);
+        });
+        sleeping = g.sleepingCount.onChange([this](const int&) { ++raises; });
+    }
+};
+
+// The tree's resident size by process name, e.g. "WebKitWebProces:3x412.5".
+std::string breakdown() {
+    const ProcProcessTree tree;
+    std::map<std::string, std::pair<int, uint64_t>> byName;
+    std::vector<ProcessId> stack{ownProcessId()};
+    std::set<ProcessId> seen;
+    while (!stack.empty()) {
+        const ProcessId pid = stack.back();
+        stack.pop_back();
+        if (!seen.insert(pid).second) continue;
+        std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+        std::string name;
+        std::getline(comm, name);
+        if (pid == ownProcessId()) name = "browser";
+        auto& entry = byName[name];
+        entry.first += 1;
+        entry.second += tree.residentBytes(pid).value_or(0);
+        for (ProcessId child : tree.children(pid)) stack.push_back(child);
+    }
+    std::string out;
+    char part[160];
+    for (const auto& [name, entry] : byName) {
+        std::snprintf(part, sizeof part, "%s%s:%dx%.1f", out.empty() ? "" : ",", name.c_str(), entry.first,
+                      static_cast<double>(entry.second) / 1048576.0);
+        out += part;
+    }
+    return out;
+}
+
+struct Options {
+    int budget = 512;
+    int tabs = 30;
+};
+
+int run(KestrowaneApp& app, const Options& o, Server& server) {
+    auto* view = dynamic_cast<BrowserView*>(app.get_windows().front());
+    auto store = view->store();
+    auto governor = store->memory;
+    PassClock clock;
+    clock.attach(*governor);
+
+    const auto opened = SteadyClock::now();
+    for (int n = 0; n < o.tabs; ++n) {
+        const int before = server.requests;
+        store->addTab(Url::parse("http://127.0.0.1:" + std::to_string(server.port) + "/heavy/" + std::to_string(n)));
+        auto tab = store->tabs->back();
+        if (!waitUntil([&] { return server.requests > before && !tab->isLoading.get(); }, 60)) {
+            std::fprintf(stderr, "tab %d did not load\n", n);
+            return 1;
+        }
+    }
+    const double openSeconds = std::chrono::duration<double>(SteadyClock::now() - opened).count();
+
+    // Settle: passes run on every finished load and every 3 s; give them a few rounds after the
+    // last load, then sample the tree over a few more.
+    waitUntil([&] { return !governor->busy.get() && awakeCount(*store) <= MemoryGovernor::awakeAllowance(o.budget); }, 30);
+    runFor(10);
+    uint64_t peak = 0;
+    for (int i = 0; i < 5; ++i) {
+        peak = std::max(peak, MemoryGovernor::accessibleProcessTreeBytes());
+        runFor(1);
+    }
+
+    std::printf("budget_mb=%d tabs=%d awake=%d sleeping=%d tree_mib=%.1f open_s=%.1f passes=%zu "
+                "pass_ms_median=%.2f pass_ms_max=%.2f acting_passes=%zu acting_pass_ms_median=%.2f "
+                "acting_pass_ms_max=%.2f tree_mib_by_process=%s\n",
+                o.budget, o.tabs, awakeCount(*store), governor->sleepingCount.get(),
+                static_cast<double>(peak) / 1048576.0, openSeconds, clock.all.size(),
+                percentile(clock.all, 0.5), percentile(clock.all, 1.0), clock.acting.size(),
+                percentile(clock.acting, 0.5), percentile(clock.acting, 1.0), breakdown().c_str());
+    std::fflush(stdout);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--budget") == 0) o.budget = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--tabs") == 0) o.tabs = std::atoi(argv[i + 1]);
+    }
+
+    // A private profile: nothing of the user's is read or written.
+    gchar* dir = g_dir_make_tmp("morvela-bench-XXXXXX", nullptr);
+    const std::string home = dir ? dir : "/tmp";
+    g_free(dir);
+    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
+    auto defaults = std::make_shared<MemoryDefaults>();
+    defaults->set("browserLanguage", "en");
+    defaults->set("enhancedReadinessConfigured", true);
+    defaults->set("memoryBudgetMB", o.budget);
+    setStandardDefaults(defaults);
+
+    Server server;
+    if (!startServer(server)) {
+        std::fprintf(stderr, "no loopback server\n");
+        return 2;
+    }
+    installWebKitEngine();
+    auto app = KestrowaneApp::create(/*unique=*/false);
+    int status = 1;
+    app->signal_activate().connect([&] {
+        Glib::signal_idle().connect_once([&] {
+            status = run(*app, o, server);
+            app->quit();
+        });
+    });
+    app->run(0, nullptr);
+    g_object_unref(server.soup);
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
+    return status;
+}

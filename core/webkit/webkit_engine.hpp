@@ -1,0 +1,137 @@
+// The WebKitGTK 6.0 web engine of one awake tab: one WebKitWebView with the browser's settings,
+// user agent and page scripts, its loading, navigation, pop-up, download, media, zoom, find and
+// discard-check handling, and the two page-bridge message handlers.
+//
+// Ownership: the tab owns the engine; the engine owns its web view; a running download keeps the
+// engine (and so the view) alive through the window's download service. The engine holds its
+// store and tab weakly, and every WebKit signal reaches it through a weak reference, so the web
+// view never keeps its own engine alive.
+#pragma once
+
+#include <webkit/webkit.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/browser_engine.hpp"
+#include "core/webkit/gobject_ptr.hpp"
+#include "platform/observable.hpp"
+
+namespace morvela {
+
+using UserContentFilterPtr =
+    BoxedPtr<WebKitUserContentFilter, webkit_user_content_filter_ref, webkit_user_content_filter_unref>;
+
+class WebKitBrowserEngine final : public BrowserEngine,
+                                  public std::enable_shared_from_this<WebKitBrowserEngine> {
+public:
+    static std::shared_ptr<WebKitBrowserEngine> create(const std::shared_ptr<BrowserStore>& owner,
+                                                       const std::shared_ptr<BrowserTab>& tab);
+    ~WebKitBrowserEngine() override;
+    WebKitBrowserEngine(const WebKitBrowserEngine&) = delete;
+    WebKitBrowserEngine& operator=(const WebKitBrowserEngine&) = delete;
+
+    // ----- BrowserEngine ---------------------------------------------------------------------
+    void shutdown() override;
+    void load(const Url& url) override;
+    void stopLoading() override;
+    void reload() override;
+    void goBack() override;
+    void goForward() override;
+    void setPageZoom(double zoom) override;
+    void setZoom(double zoom) override;
+    void setMediaDisabled(bool disabled, std::function<void()> done) override;
+    void evaluate(const std::string& script, std::function<void(ScriptResult)> reply) override;
+    std::optional<Url> currentURL() const override;
+    void canDiscardPage(std::function<void(bool)> reply) override;
+    void find(const std::string& text, bool backwards, std::function<void(bool)> reply) override;
+    void* webView() const override { return view_.get(); }
+
+    // The web view, for the window to host (as a GtkWidget) and drive directly.
+    WebKitWebView* view() const { return view_.get(); }
+    GtkWidget* widget() const { return GTK_WIDGET(view_.get()); }
+    bool isShutDown() const { return shutDown_; }
+
+    // Every page message, converted to JSON, with whether it came from the browser's isolated
+    // world ("morvela" handler) rather than the page's own ("kestrowane" handler).
+    Signal<nlohmann::json, bool> pageMessageReceived;
+
+    // The zoom the zoom commands may set: 0.25...5.0, not a number giving 0.25.
+    static double clampedZoom(double zoom);
+
+private:
+    struct WeakRef;
+    struct SignalConnection {
+        GObjectPtr<GObject> instance;
+        gulong id;
+    };
+
+    WebKitBrowserEngine(const std::shared_ptr<BrowserStore>& owner, const std::shared_ptr<BrowserTab>& tab);
+    void build();
+    void connect(gpointer instance, const char* signal, GCallback callback);
+    void disconnectAll();
+
+    // Runs `script` in the main frame of `world` (null: the page's own world).
+    void evaluateIn(const char* world, const std::string& script,
+                    std::function<void(JSCValue* value, GError* error)> reply);
+    void compiledMediaBlocker(std::function<void(WebKitUserContentFilter*)> reply);
+
+    // WebKit callbacks (all on the main thread).
+    void loadChanged(WebKitLoadEvent event);
+    void loadFailed(const std::string& message, bool interruptedByPolicy, bool cancelled);
+    bool decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+    void decideNavigation(WebKitNavigationPolicyDecision* decision);
+    void decideNewWindow(WebKitNavigationPolicyDecision* decision);
+    void decideResponse(WebKitResponsePolicyDecision* decision);
+    void createRequested(WebKitNavigationAction* action);
+    void closeRequested();
+    void progressChanged();
+    void titleChanged();
+    void uriChanged();
+    void downloadStarted(WebKitDownload* download);
+    void findAnswered(bool found);
+    void scriptMessage(JSCValue* value, bool trusted);
+    void loadTimedOut();
+
+    // Whether a page may open `action`'s address in a new tab: an http(s) address, and under
+    // "blockPopups" only a link the user clicked.
+    bool mayOpenNewTab(WebKitNavigationAction* action, bool requireLinkClick) const;
+    bool hostsBlocked() const;
+
+    std::weak_ptr<BrowserStore> owner_;
+    std::weak_ptr<BrowserTab> tab_;
+    GObjectPtr<WebKitUserContentManager> contentManager_;
+    GObjectPtr<WebKitWebView> view_;
+    std::vector<SignalConnection> connections_;
+    bool shutDown_ = false;
+
+    UserContentFilterPtr mediaBlockerRuleList_;
+    int mediaToggleGeneration_ = 0;
+
+    std::deque<std::function<void(bool)>> findReplies_;
+
+    Subscription loadTimer_;
+    bool timedOut_ = false;
+    bool navigationFailed_ = false;
+    bool mainResourceBecameDownload_ = false;
+    // The history entry of the last finished load while its page has not announced a title.
+    std::optional<std::string> historyEntry_;
+    // Addresses of navigations the user started (clicks, key presses): a response there that
+    // the view cannot show may become a download even outside the main frame.
+    std::deque<std::string> gestureRequests_;
+};
+
+// The application's engine layer: installs the factory that builds WebKitBrowserEngine for every
+// tab and the website-data remover of the default network session. Call once at start.
+void installWebKitEngine();
+
+// The WebKit website-data flags of the given types.
+WebKitWebsiteDataTypes webKitDataTypes(const std::vector<WebsiteDataType>& types);
+
+}  // namespace morvela

@@ -1,0 +1,64 @@
+// Watches the running applications for tools that can record, stream or share the screen and
+// reports their names to screen protection, which hides window content while one runs. The user
+// can register further applications (a .desktop file or an executable). One monitor per process,
+// created on first use; it rescans every 2 seconds, which is also how launches and exits are
+// noticed (a /proc pass costs well under a millisecond per hundred processes).
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/defaults.hpp"
+#include "platform/observable.hpp"
+#include "platform/process_list.hpp"
+#include "protection/screen_protection.hpp"
+
+namespace morvela {
+
+class CaptureMonitor : public std::enable_shared_from_this<CaptureMonitor> {
+public:
+    static constexpr const char* registrationsKey = "captureApplicationIDs";
+    static constexpr int scanIntervalMs = 2000;
+
+    // The process's monitor over the shared process list, the standard defaults and the shared
+    // screen protection.
+    static std::shared_ptr<CaptureMonitor> shared();
+    static void resetSharedForTesting();
+    // A monitor over explicit collaborators; the first scan runs on the next turn.
+    static std::shared_ptr<CaptureMonitor> create(std::shared_ptr<ProcessList> processes,
+                                                  UserDefaults& defaults,
+                                                  std::shared_ptr<ScreenProtection> protection);
+
+    // One pass: `additional` (an application just launched) and then the running ones.
+    void scan(const std::optional<RunningApplication>& additional = std::nullopt);
+
+    // Registers the application behind a .desktop file or an executable, chosen by the user, under
+    // the file's name without its extension. The file is only read, never run. False when it
+    // names no executable, or names the browser itself.
+    bool registerApplication(const std::string& path);
+
+    // The user's registrations: identifier -> display name. Anything but an object of texts
+    // reads as none.
+    std::map<std::string, std::string> registrations() const;
+
+    // The built-in tables: by identifier prefix, then by exact (lower-cased) name.
+    static std::optional<std::string> knownTool(std::string_view identifier, std::string_view name);
+    // The identifiers that stand for the browser itself and can never be registered.
+    static bool isOwnIdentifier(std::string_view identifier);
+
+private:
+    CaptureMonitor(std::shared_ptr<ProcessList> processes, UserDefaults& defaults,
+                   std::shared_ptr<ScreenProtection> protection)
+        : processes_(std::move(processes)), defaults_(defaults), protection_(std::move(protection)) {}
+    void start();
+
+    std::shared_ptr<ProcessList> processes_;
+    UserDefaults& defaults_;
+    std::shared_ptr<ScreenProtection> protection_;
+    Subscription timer_;
+};
+
+}  // namespace morvela

@@ -1,0 +1,87 @@
+// Text rules of the scam and psy-ops detectors, refusal buttons, trackers and builders.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { loadBundle, facts } from './helpers.mjs';
+
+const { internals: I } = loadBundle();
+const scam = (text, extra = {}) => I.detectors.scam(facts({ url: 'https://board.example.com/item/1', text, ...extra }));
+
+test('scam: combined signals are red, one signal alone is at most a warning', () => {
+  const ru = scam('Продаю iPhone 14, цена 38 000 ₽. Нахожусь в другом городе, показать не могу. Отправлю после предоплаты на карту. Пишите только в WhatsApp.');
+  assert.equal(ru.status, 'red');
+  for (const c of ['advance-fee-requested', 'off-platform-redirect', 'urgency-or-distress-excuse']) assert.ok(ru.reasons.includes(c), c);
+  const en = scam('2BR apartment for rent, $850. I am currently abroad and cannot show the apartment in person. Pay the deposit via Western Union first.');
+  assert.equal(en.status, 'red');
+  const single = scam('Handmade wooden toys, price from $20. Prepayment for custom orders.');
+  assert.notEqual(single.status, 'red');
+});
+
+test('scam: advice and awareness texts are not accusations', () => {
+  for (const text of [
+    'Никогда не вносите предоплату незнакомым продавцам. Не переходите в мессенджеры. Цена 5 000 ₽, продам велосипед.',
+    'Мошенники часто просят предоплату на карту и предлагают перейти в WhatsApp. Будьте внимательны.',
+    'Never pay a deposit before you see the item. Do not move the conversation to WhatsApp. Price $300, for sale.',
+  ]) {
+    const v = scam(text);
+    assert.equal(v.status, 'green', text);
+  }
+  assert.deepEqual([...scam('Hi').reasons], ['empty-content']);
+});
+
+test('scam: a payout page asking for a card is flagged unless it is the marketplace itself', () => {
+  const card = { action: '', password: false, card: true, textInputs: 3, textareas: 0, phrase: 0, context: '' };
+  const text = 'Покупатель оплатил ваш товар. Для получения средств укажите данные карты. Сумма 12 500 ₽.';
+  const fake = scam(text, { url: 'https://avito-dostavka.ru-safe.site/pay', forms: [card] });
+  assert.ok(fake.reasons.includes('suspicious-escrow-or-payout'));
+  assert.notEqual(fake.status, 'green');
+  const real = scam(text, { url: 'https://www.avito.ru/pay', forms: [card] });
+  assert.ok(!real.reasons.includes('suspicious-escrow-or-payout'));
+});
+
+test('psyops: state outlets, shouting titles, hype and us-versus-them framing', () => {
+  const rt = I.detectors.psyops(facts({ url: 'https://www.rt.com/news/1', newsLike: true, title: 'News' }));
+  assert.equal(rt.status, 'red');
+  assert.deepEqual([...rt.reasons], ['state-propaganda', 'press-freedom-risk']);
+  assert.ok(rt.findings[0].startsWith('RT (rt.com)'));
+  assert.ok(I.shoutingTitle('SHOCKING NEWS: THEY LIED AGAIN'));
+  assert.ok(I.shoutingTitle('ШОК!!! ВСЯ ПРАВДА о выборах'));
+  assert.ok(!I.shoutingTitle('NATO and the USA agree on new plan'));
+  assert.ok(I.punctuationHype('What?!', [], ''));
+  assert.ok(!I.punctuationHype('What a match!', [], 'Great game.'));
+  const rant = I.detectors.psyops(facts({ url: 'https://blog.example.com/x', title: 'Read this', text: 'The globalists and the elites are traitors. The deep state lies. Wake up, people!' }));
+  assert.ok(rant.reasons.includes('us-vs-them'));
+  const calm = I.detectors.psyops(facts({ url: 'https://www.theguardian.com/world/1', newsLike: true, title: 'EU leaders agree budget', text: 'Leaders reached agreement.' }));
+  assert.equal(calm.status, 'green');
+  assert.deepEqual([...calm.reasons], []);
+  assert.equal(typeof calm.score, 'number');
+});
+
+test('cookie refusal labels in English and Russian', () => {
+  for (const yes of ['Reject all', 'Decline', 'Reject all cookies', 'Only necessary cookies', 'Use necessary cookies only', 'Continue without accepting',
+    'Отклонить', 'Отклонить все', 'Отказаться', 'Только необходимые', 'Разрешить только необходимые файлы cookie', 'Не принимать']) {
+    assert.ok(I.REFUSE_TEXT.test(yes), yes);
+  }
+  for (const no of ['Accept all', 'Принять', 'Settings', 'Настроить', 'Reject this offer and buy later', 'Decline payment']) {
+    assert.ok(!I.REFUSE_TEXT.test(no), no);
+  }
+});
+
+test('trackers: names follow the browser grouping; the capture list matches the page part', () => {
+  assert.equal(I.trackerFor('https://www.google-analytics.com/g/collect?v=2'), 'Google Analytics / Tag Manager');
+  assert.equal(I.trackerFor('https://mc.yandex.ru/watch/1'), 'Yandex Metrica');
+  assert.equal(I.trackerFor('https://www.facebook.com/tr?id=1'), 'Meta Pixel');
+  assert.equal(I.trackerFor('https://www.facebook.com/profile'), null);
+  assert.equal(I.trackerFor('https://example.com/google-analytics.com'), null);
+  const v = I.detectors.surveillance(facts({ requests: ['https://www.googletagmanager.com/gtag/js?id=G-1', 'https://www.google-analytics.com/g/collect?a=1',
+    'https://connect.facebook.net/en_US/fbevents.js', 'https://connect.facebook.net/en_US/fbevents.js', 'https://cdn.example.com/app.js'] }));
+  assert.deepEqual([...v.reasons], ['Google Analytics / Tag Manager (2)', 'Meta Pixel (1)']);
+});
+
+test('builders: generator, asset hosts and markup, reported once each', () => {
+  const v = I.detectors.nocode(facts({
+    generators: ['Tilda', 'WordPress 6.5.2'], assets: ['https://static.tildacdn.com/js/tilda-scripts-3.0.min.js', '/wp-content/themes/a/style.css'],
+    matches: (sel) => sel === '#SITE_CONTAINER',
+  }));
+  assert.equal(v.status, 'green');
+  assert.deepEqual([...v.reasons].sort(), ['Tilda (generator tag)', 'Wix (page markup)', 'WordPress (6.5.2)'].sort());
+});

@@ -1,0 +1,1347 @@
+// Morvela page-analysis bundle (isolated world "morvela", every frame, document start).
+//
+// At document start this file only installs cheap observers: tracker image pixels, clicks on
+// cookie-refusal and new-tab links, and the selection. The six detectors run when the browser
+// calls window.KestrowaneVeritaglass.analyzeModule(key) in the main frame; the data tables of
+// shared-analysis-bundle.js are parsed on that first call. Every call returns JSON text with a
+// "status" (or {"error": ...} when the bundle itself failed).
+(() => {
+  'use strict';
+  if (window.KestrowaneVeritaglass) return;
+
+  // ==========================================================================================
+  // Per-frame observers installed at document start
+  // ==========================================================================================
+  const frameState = { consentDenied: false, resources: [], pixels: [], postedPixels: new Set() };
+  const isTop = (() => { try { return window.top === window; } catch { return false; } })();
+  const post = (message) => {
+    try { window.chrome.webview.postMessage(message); } catch {
+      try { window.webkit.messageHandlers.morvela.postMessage(message); } catch {}
+    }
+  };
+
+  // The twelve trackers the browser decodes; other requests are only counted by the verdict.
+  const KNOWN_TRACKER = /(?:^|\.)(?:google-analytics\.com|googletagmanager\.com|analytics\.google\.com|doubleclick\.net|googlesyndication\.com|googleadservices\.com|mc\.yandex\.(?:ru|com|by|kz)|mc\.webvisor\.(?:org|com)|clarity\.ms|hotjar\.(?:com|io)|analytics\.tiktok\.com|amplitude\.com|mixpanel\.com|segment\.io|criteo\.(?:com|net)|taboola\.com|outbrain\.com)$/;
+  function knownTracker(url) {
+    let u;
+    try { u = new URL(url, location.href); } catch { return false; }
+    if (!/^https?:$/.test(u.protocol)) return false;
+    const host = u.hostname.toLowerCase();
+    return KNOWN_TRACKER.test(host) || ((host === 'facebook.com' || host === 'www.facebook.com') && u.pathname.startsWith('/tr')) || host === 'connect.facebook.net';
+  }
+
+  // Image pixels never pass through fetch or XHR, so the page-world wrapper cannot see them;
+  // this frame reports them from resource timing.
+  function reportPixel(url, type) {
+    if (frameState.postedPixels.has(url) || frameState.postedPixels.size > 500) return;
+    frameState.postedPixels.add(url);
+    if (isTop) frameState.pixels.push(url);
+    const msg = { type: 'KESTROWANE_TELEMETRY_TRANSMITTED', url, method: 'GET', body: '' };
+    if (frameState.consentDenied) msg.afterConsentDenied = true;
+    if (type === 'img' && knownTracker(url)) post(msg);
+  }
+  function observeResources() {
+    if (typeof PerformanceObserver !== 'function') return;
+    try {
+      const obs = new PerformanceObserver((list) => {
+        for (const e of list.getEntries()) {
+          if (isTop && frameState.resources.length < 8000) frameState.resources.push({ name: e.name, type: e.initiatorType });
+          if (e.initiatorType === 'img') reportPixel(e.name, 'img');
+        }
+      });
+      obs.observe({ type: 'resource', buffered: true });
+    } catch {}
+  }
+
+  function consentRefused() {
+    if (frameState.consentDenied) return;
+    frameState.consentDenied = true;
+    post({ type: 'KESTROWANE_COOKIE_DENIED' });
+  }
+  // IAB TCF: ask the page's CMP (through its locator frame protocol) for user-complete events.
+  function watchTcf() {
+    const callId = 'morvela-' + Math.random().toString(36).slice(2);
+    window.addEventListener('message', (e) => {
+      let d = e.data;
+      if (typeof d === 'string') { if (!d.includes('__tcfapiReturn')) return; try { d = JSON.parse(d); } catch { return; } }
+      const r = d && d.__tcfapiReturn;
+      if (!r || r.callId !== callId || !r.returnValue) return;
+      const tc = r.returnValue;
+      if (tc.eventStatus !== 'useractioncomplete') return;
+      const consents = (tc.purpose && tc.purpose.consents) || {};
+      const given = Object.values(consents).some(Boolean);
+      if (!given) consentRefused();
+    });
+    const ask = () => {
+      try {
+        if (!window.frames.__tcfapiLocator) return;
+        window.postMessage({ __tcfapiCall: { command: 'addEventListener', version: 2, callId } }, '*');
+      } catch {}
+    };
+    if (document.readyState === 'complete') ask(); else window.addEventListener('load', ask, { once: true });
+  }
+
+  function onClick(event) {
+    const target = event.target;
+    if (!target || target.nodeType !== 1) return;
+    // Script clicks count too: a page gains nothing by faking a refusal it is then judged by.
+    if (!frameState.consentDenied) {
+      try {
+        const e = engine();
+        if (e.isRefusalControl(target)) consentRefused();
+        else if (e.insideConsentUi(target)) setTimeout(e.checkConsentCookies, 600);
+      } catch {}
+    }
+  }
+  // Links that ask for a new window: the browser opens them as tabs itself. A user's click is
+  // marked as such so the browser's pop-up rule can tell it from a script's synthetic click.
+  function onClickBubble(event) {
+    if (event.defaultPrevented || event.button !== 0 || event.ctrlKey || event.metaKey || event.shiftKey || event.altKey) return;
+    const a = event.target && event.target.closest ? event.target.closest('a[href][target]') : null;
+    if (!a || a.target.toLowerCase() !== '_blank' || a.hasAttribute('download')) return;
+    let href;
+    try { href = new URL(a.href, location.href); } catch { return; }
+    if (!/^https?:$/.test(href.protocol)) return;
+    const message = { type: 'KESTROWANE_OPEN_NEW_TAB', url: href.href };
+    if (event.isTrusted) message.userGesture = true;
+    event.preventDefault();
+    post(message);
+  }
+
+  // ---- selection ----
+  let selectionTimer = 0;
+  let lastSelection = '';
+  function currentSelectionText() {
+    const active = document.activeElement;
+    if (active && (active.tagName === 'TEXTAREA' || (active.tagName === 'INPUT' && /^(?:text|search|url|email|tel)?$/i.test(active.type || '')))) {
+      try {
+        const { selectionStart: s, selectionEnd: e } = active;
+        if (typeof s === 'number' && typeof e === 'number' && e > s) return active.value.slice(s, e);
+      } catch {}
+    }
+    const sel = document.getSelection ? document.getSelection() : null;
+    return sel && !sel.isCollapsed ? String(sel) : '';
+  }
+  function onSelectionChange() {
+    clearTimeout(selectionTimer);
+    selectionTimer = setTimeout(() => {
+      const text = currentSelectionText().slice(0, 60000);
+      if (text === lastSelection) return;
+      lastSelection = text;
+      post({ type: 'KESTROWANE_SELECTION', text });
+    }, 250);
+  }
+  function onCopy() {
+    const text = currentSelectionText().slice(0, 60000);
+    if (text.trim()) post({ type: 'KESTROWANE_EVIDENCE', selectedText: text });
+  }
+
+  function install() {
+    observeResources();
+    window.addEventListener('click', onClick, true);
+    window.addEventListener('click', onClickBubble, false);
+    document.addEventListener('selectionchange', onSelectionChange);
+    document.addEventListener('copy', onCopy, true);
+    if (isTop) watchTcf();
+  }
+
+  // ==========================================================================================
+  // The analysis engine: built on the first call that needs it (an analyzeModule call, or a
+  // click inside a cookie banner), so that a frame which is never analysed only pays for the
+  // observers above.
+  // ==========================================================================================
+  let engineInstance = null;
+  const engine = () => engineInstance || (engineInstance = createEngine());
+
+  function createEngine() {
+    // ------------------------------------------------------------------------------------------
+    // Shared helpers (pure)
+    // ------------------------------------------------------------------------------------------
+    const round2 = (x) => Math.round(x * 1000) / 1000;
+    const clamp01 = (x) => Math.max(0, Math.min(1, x));
+    // Independent signals add up like probabilities: 1 - Π(1 - w).
+    const combine = (weights) => clamp01(1 - weights.reduce((acc, w) => acc * (1 - clamp01(w)), 1));
+    const lightFor = (score, red, yellow) => (score >= red ? 'red' : score >= yellow ? 'yellow' : 'green');
+
+    const IPV4 = /^(\d{1,3})\.(\d{1,3})\.(\d{1,3})\.(\d{1,3})$/;
+    function ipKind(host) {
+      if (!host) return null;
+      if (host.startsWith('[') || host.includes(':')) {
+        const h = host.replace(/^\[|\]$/g, '').toLowerCase();
+        if (h === '::1') return 'loopback';
+        if (/^f[cd]/.test(h) || h.startsWith('fe80')) return 'private';
+        return 'public';
+      }
+      const m = IPV4.exec(host);
+      if (!m) return null;
+      const [a, b] = [Number(m[1]), Number(m[2])];
+      if (a === 127) return 'loopback';
+      if (a === 10 || (a === 172 && b >= 16 && b <= 31) || (a === 192 && b === 168) || (a === 169 && b === 254)) return 'private';
+      return 'public';
+    }
+
+    // ---- Public Suffix List lookup --------------------------------------------------------------
+    let pslIndex = null;
+    function pslRules() {
+      if (pslIndex) return pslIndex;
+      const list = dataTable('psl') || [];
+      const rules = new Set();
+      const exceptions = new Set();
+      for (const r of list) (r.startsWith('!') ? exceptions.add(r.slice(1)) : rules.add(r));
+      pslIndex = { rules, exceptions };
+      return pslIndex;
+    }
+    // The registrable domain ("eTLD+1") of a host name as the URL parser gives it (lower case,
+    // IDN labels in punycode); IP addresses and single labels have none.
+    function splitHost(host) {
+      host = String(host || '').toLowerCase().replace(/\.+$/, '');
+      if (!host || ipKind(host)) return { host, suffix: '', registrable: host, label: host, sub: [] };
+      const labels = host.split('.');
+      const { rules, exceptions } = pslRules();
+      let suffixLen = 1; // the implicit "*" rule
+      for (let i = 0; i < labels.length; i++) {
+        const candidate = labels.slice(i).join('.');
+        if (exceptions.has(candidate)) { suffixLen = labels.length - i - 1; break; }
+        const wildcard = i + 1 < labels.length ? '*.' + labels.slice(i + 1).join('.') : null;
+        if (rules.has(candidate) || (wildcard && rules.has(wildcard))) { suffixLen = labels.length - i; break; }
+      }
+      if (suffixLen >= labels.length) return { host, suffix: host, registrable: host, label: labels[0], sub: [] };
+      const regIdx = labels.length - suffixLen - 1;
+      return {
+        host,
+        suffix: labels.slice(regIdx + 1).join('.'),
+        registrable: labels.slice(regIdx).join('.'),
+        label: labels[regIdx],
+        sub: labels.slice(0, regIdx),
+      };
+    }
+    const registrableOf = (host) => splitHost(host).registrable;
+    function hostOf(url) {
+      const lite = liteUrl(url);
+      if (lite) return lite.host;
+      try { return new URL(url).hostname.toLowerCase(); } catch { return ''; }
+    }
+    const hostMatches = (host, domain) => host === domain || host.endsWith('.' + domain);
+    // Host and path of an absolute http(s) address without the cost of the URL parser, which is
+    // what dominates when a page has thousands of resource addresses.
+    // (No optional groups: those drop WebKit's regular-expression compiler to its interpreter.)
+    const ABSOLUTE = /^(https?):\/\/([^/?#]*)([^?#]*)/i;
+    function liteUrl(u) {
+      const m = ABSOLUTE.exec(u);
+      if (!m) return null;
+      let authority = m[2];
+      const at = authority.lastIndexOf('@');
+      if (at >= 0) authority = authority.slice(at + 1);
+      let host = authority;
+      if (!host.startsWith('[')) {
+        const colon = host.indexOf(':');
+        if (colon >= 0) host = host.slice(0, colon);
+      } else {
+        host = host.slice(0, host.indexOf(']') + 1);
+      }
+      host = host.toLowerCase();
+      if (host.endsWith('.')) host = host.slice(0, -1);
+      return host ? { protocol: m[1].toLowerCase() + ':', host, path: m[3] || '/' } : null;
+    }
+
+    // ---- Punycode (RFC 3492) decoding of one label, for the homograph check ---------------------
+    function punycodeDecode(input) {
+      const base = 36, tMin = 1, tMax = 26, skew = 38, damp = 700;
+      const output = [];
+      let i = 0, n = 128, bias = 72;
+      let basic = input.lastIndexOf('-');
+      if (basic < 0) basic = 0;
+      for (let j = 0; j < basic; j++) output.push(input.charCodeAt(j));
+      const adapt = (delta, numPoints, first) => {
+        let k = 0;
+        delta = first ? Math.floor(delta / damp) : delta >> 1;
+        delta += Math.floor(delta / numPoints);
+        for (; delta > ((base - tMin) * tMax) >> 1; k += base) delta = Math.floor(delta / (base - tMin));
+        return Math.floor(k + ((base - tMin + 1) * delta) / (delta + skew));
+      };
+      for (let idx = basic > 0 ? basic + 1 : 0; idx < input.length;) {
+        const oldi = i;
+        for (let w = 1, k = base; ; k += base) {
+          if (idx >= input.length) throw new Error('bad punycode');
+          const c = input.charCodeAt(idx++);
+          const digit = c - 48 < 10 ? c - 22 : c - 65 < 26 ? c - 65 : c - 97 < 26 ? c - 97 : base;
+          if (digit >= base) throw new Error('bad punycode');
+          i += digit * w;
+          const t = k <= bias ? tMin : k >= bias + tMax ? tMax : k - bias;
+          if (digit < t) break;
+          w *= base - t;
+        }
+        bias = adapt(i - oldi, output.length + 1, oldi === 0);
+        n += Math.floor(i / (output.length + 1));
+        i %= output.length + 1;
+        output.splice(i++, 0, n);
+      }
+      return String.fromCodePoint(...output);
+    }
+    const unicodeLabel = (label) => {
+      if (!label.startsWith('xn--')) return label;
+      try { return punycodeDecode(label.slice(4)); } catch { return label; }
+    };
+
+    // Letters that render like Latin ones (Cyrillic, Greek, Armenian, Latin extensions) and digit
+    // swaps used in look-alike names, folded to one Latin "skeleton".
+    const CONFUSABLE = {
+      'а': 'a', 'в': 'b', 'е': 'e', 'ё': 'e', 'к': 'k', 'м': 'm', 'н': 'h', 'о': 'o', 'р': 'p', 'с': 'c', 'т': 't', 'у': 'y',
+      'х': 'x', 'ѕ': 's', 'і': 'l', 'ї': 'l', 'ј': 'j', 'ԁ': 'd', 'һ': 'h', 'ԛ': 'q', 'ԝ': 'w', 'ү': 'y', 'ɡ': 'g', 'ɑ': 'a',
+      'α': 'a', 'β': 'b', 'ε': 'e', 'ι': 'l', 'κ': 'k', 'ν': 'v', 'ο': 'o', 'ρ': 'p', 'τ': 't', 'υ': 'u', 'χ': 'x', 'ω': 'w',
+      'օ': 'o', 'ս': 'u', 'ց': 'g', 'ı': 'l', 'ł': 'l', 'ḷ': 'l', 'ṁ': 'm', 'ṅ': 'n', 'ọ': 'o', 'ạ': 'a', 'ẹ': 'e', 'ḍ': 'd',
+      'à': 'a', 'á': 'a', 'â': 'a', 'ã': 'a', 'ä': 'a', 'å': 'a', 'è': 'e', 'é': 'e', 'ê': 'e', 'ë': 'e', 'ì': 'l', 'í': 'l',
+      'î': 'l', 'ï': 'l', 'ò': 'o', 'ó': 'o', 'ô': 'o', 'õ': 'o', 'ö': 'o', 'ù': 'u', 'ú': 'u', 'û': 'u', 'ü': 'u', 'ý': 'y',
+      'ÿ': 'y', 'ç': 'c', 'ñ': 'n', '0': 'o', '1': 'l', 'i': 'l', '3': 'e', '5': 's', '$': 's', '@': 'a',
+    };
+    const skeletons = new Map();
+    const skeletonOf = (text) => {
+      if (!skeletons.has(text)) skeletons.set(text, skeleton(text));
+      return skeletons.get(text);
+    };
+    function skeleton(text) {
+      let out = '';
+      for (const ch of String(text).toLowerCase()) out += CONFUSABLE[ch] || ch;
+      return out.replace(/rn/g, 'm').replace(/vv/g, 'w').replace(/cl/g, 'd').replace(/-/g, '');
+    }
+    function scriptsOf(label) {
+      const s = new Set();
+      for (const ch of label) {
+        if (/[a-z]/i.test(ch)) s.add('latin');
+        else if (/[\u0400-\u04ff]/.test(ch)) s.add('cyrillic');
+        else if (/[\u0370-\u03ff]/.test(ch)) s.add('greek');
+        else if (/[\u0530-\u058f]/.test(ch)) s.add('armenian');
+        else if (/[^\d\-]/.test(ch) && ch.charCodeAt(0) > 127) s.add('other');
+      }
+      return s;
+    }
+
+    // Optimal-string-alignment distance (edits, swaps of neighbours), stopping above `max`.
+    function editDistance(a, b, max = 3) {
+      if (Math.abs(a.length - b.length) > max) return max + 1;
+      const rows = [];
+      for (let i = 0; i <= a.length; i++) rows.push([i]);
+      for (let j = 1; j <= b.length; j++) rows[0][j] = j;
+      for (let i = 1; i <= a.length; i++) {
+        let rowMin = Infinity;
+        for (let j = 1; j <= b.length; j++) {
+          const cost = a[i - 1] === b[j - 1] ? 0 : 1;
+          let v = Math.min(rows[i - 1][j] + 1, rows[i][j - 1] + 1, rows[i - 1][j - 1] + cost);
+          if (i > 1 && j > 1 && a[i - 1] === b[j - 2] && a[i - 2] === b[j - 1]) v = Math.min(v, rows[i - 2][j - 2] + 1);
+          rows[i][j] = v;
+          rowMin = Math.min(rowMin, v);
+        }
+        if (rowMin > max) return max + 1;
+      }
+      return rows[a.length][b.length];
+    }
+
+    // ---- Versions (Retire.js semantics: "1.9.0b1" and "3.0.0-rc.1" come before "1.9.0"/"3.0.0") -
+    function versionParts(v) {
+      return String(v).toLowerCase().replace(/^v/, '').split(/[.\-+_]|(?<=\d)(?=[a-z])|(?<=[a-z])(?=\d)/).filter(Boolean)
+        .map((p) => (/^\d+$/.test(p) ? Number(p) : p));
+    }
+    function compareVersions(a, b) {
+      const x = versionParts(a), y = versionParts(b);
+      for (let i = 0; i < Math.max(x.length, y.length); i++) {
+        const p = x[i], q = y[i];
+        if (p === undefined) return typeof q === 'string' ? 1 : (q === 0 && y.slice(i).every((n) => n === 0) ? 0 : -1);
+        if (q === undefined) return typeof p === 'string' ? -1 : (p === 0 && x.slice(i).every((n) => n === 0) ? 0 : 1);
+        if (p === q) continue;
+        if (typeof p === 'number' && typeof q === 'number') return p < q ? -1 : 1;
+        if (typeof p === 'number') return 1; // a release beats a pre-release tag
+        if (typeof q === 'number') return -1;
+        return p < q ? -1 : 1;
+      }
+      return 0;
+    }
+    const inRange = (version, atOrAbove, below) =>
+      (!atOrAbove || compareVersions(version, atOrAbove) >= 0) && (!below || compareVersions(version, below) < 0);
+
+    // ---- Text rules -----------------------------------------------------------------------------
+    // Words that turn a risky phrase into advice ("never pay in advance", "без предоплаты").
+    const NEGATION = /(?:^|[^a-zа-яё])(?:не|ни|никогда|без|нельзя|избегайте|остерегайтесь|never|not|no|don't|dont|do not|avoid|without|beware of|refuse)\s+(?:[a-zа-яё']+\s+){0,2}$/i;
+    // Text that talks about fraud rather than committing it.
+    const AWARENESS = /мошенни|обман|развод|scam|fraud|phishing|фишинг|warning signs|red flags|как не стать|how to avoid|how to spot|признаки/i;
+
+    // Counts the matches of each rule in `text`, skipping negated ones and, when asked, those
+    // inside a fraud-awareness passage. Returns [{id, count, sample}].
+    function matchRules(text, rules, { negation = true, awareness = false } = {}) {
+      const hits = [];
+      for (const rule of rules) {
+        const re = new RegExp(rule.re.source, rule.re.flags.includes('g') ? rule.re.flags : rule.re.flags + 'g');
+        let count = 0, sample = '';
+        let m;
+        while ((m = re.exec(text)) && count < 20) {
+          if (m[0] === '') { re.lastIndex++; continue; }
+          const before = text.slice(Math.max(0, m.index - 40), m.index).split(/[.!?\n]/).pop();
+          if (negation && NEGATION.test(before)) continue;
+          if (awareness) {
+            const around = text.slice(Math.max(0, m.index - 120), m.index + m[0].length + 120);
+            if (AWARENESS.test(around)) continue;
+          }
+          count++;
+          if (!sample) sample = m[0];
+        }
+        if (count) hits.push({ id: rule.id, count, sample, weight: rule.weight || 0 });
+      }
+      return hits;
+    }
+    // A whole-word regular expression for Latin or Cyrillic words. Plain character classes rather
+    // than Unicode properties or look-behind: WebKit's regular-expression compiler handles these,
+    // and the others fall back to a much slower interpreter on long page texts.
+    const wordRe = (body, flags = 'i') => new RegExp(`(?:^|[^a-zа-яё0-9])(?:${body})(?![a-zа-яё0-9])`, flags);
+
+    // ------------------------------------------------------------------------------------------
+    // Data tables (shared-analysis-bundle.js), parsed on first use
+    // ------------------------------------------------------------------------------------------
+    function dataTable(name) {
+      const d = window.__morvelaVeritaglassData;
+      return d && typeof d.get === 'function' ? d.get(name) : null;
+    }
+    function trustedDomains() {
+      const list = window.__morvelaTrustedEmailDomains;
+      return Array.isArray(list) ? list : [];
+    }
+    // Folded names of the trusted e-mail services (label of each registrable domain), built once.
+    const trustedSkeletons = new WeakMap();
+    function trustedLabels(trusted) {
+      if (!trustedSkeletons.has(trusted)) {
+        trustedSkeletons.set(trusted, trusted.map((d) => { const label = splitHost(d).label; return { label, skel: skeleton(label) }; }));
+      }
+      return trustedSkeletons.get(trusted);
+    }
+
+    // ==========================================================================================
+    // Phishing
+    // ==========================================================================================
+    const ABUSED_TLDS = new Set(('tk ml ga cf gq top xyz icu buzz cyou sbs cfd bond rest click link zip mov monster quest lol ' +
+      'fun space website site online live shop store club work support help country kim loan men review cam bar beauty hair ' +
+      'makeup skin boats autos yachts motorcycles mom pics wang win bid trade date party racing download stream ru.com').split(' '));
+    // Hosting and tunnelling services where anyone can publish a page under the service's name.
+    const FREE_HOSTS = ['000webhostapp.com', 'weebly.com', 'wixsite.com', 'web.app', 'firebaseapp.com', 'netlify.app', 'vercel.app',
+      'pages.dev', 'workers.dev', 'github.io', 'gitlab.io', 'glitch.me', 'repl.co', 'replit.app', 'herokuapp.com', 'ngrok.io',
+      'ngrok-free.app', 'ngrok.app', 'trycloudflare.com', 'duckdns.org', 'blogspot.com', 'sites.google.com', 'godaddysites.com',
+      'webflow.io', 'square.site', 'framer.app', 'r2.dev', 'ipfs.io', 'dweb.link', 'surge.sh', 'azurewebsites.net',
+      'onrender.com', 'fly.dev', 'tilda.ws', 'forms.app', 'jotform.com', 'typedream.app', 'wcomhost.com', 'mybluehost.me'];
+    const EXFIL = /api\.telegram\.org\/bot|discord(?:app)?\.com\/api\/webhooks|formsubmit\.co|submit-form\.com|getform\.io|formspree\.io|script\.google\.com\/macros|hooks\.slack\.com|webhook\.site|pipedream\.net|ipapi\.co\/json|api\.ipify\.org/i;
+    const URL_KEYWORDS = ['login', 'signin', 'sign-in', 'logon', 'verify', 'verification', 'secure', 'security', 'account',
+      'update', 'confirm', 'unlock', 'suspend', 'restore', 'recover', 'billing', 'webscr', 'wallet', 'authenticate',
+      'validation', 'authorize', 'password', 'vhod', 'lichnyi-kabinet', 'kabinet', 'support', 'helpdesk', 'refund', 'payment'];
+    const SSO_DOMAINS = ['okta.com', 'oktapreview.com', 'auth0.com', 'onelogin.com', 'pingidentity.com', 'microsoftonline.com',
+      'google.com', 'apple.com', 'amazoncognito.com', 'duosecurity.com', 'salesforce.com', 'force.com', 'yandex.ru', 'vk.com',
+      'gosuslugi.ru', 'sberbank.ru', 'tinkoff.ru', 'tbank.ru', 'mail.ru', 'cloudflareaccess.com', 'jumpcloud.com'];
+    const REDIRECTORS = ['t.co', 'lnkd.in', 'facebook.com', 'instagram.com', 'google.com', 'vk.com', 'list-manage.com',
+      'sendgrid.net', 'mailchi.mp', 'hubspotlinks.com', 'safelinks.protection.outlook.com', 'outlook.com', 'urldefense.com',
+      'mandrillapp.com', 'sparkpostmail.com', 'mailgun.org', 'exacttarget.com', 'yandex.ru', 'away.vk.com', 'linkedin.com'];
+
+    // Brand look-alike tests of one host: returns [{code, weight, brand}] (no DOM).
+    function brandUrlSignals(parts, brands, trusted) {
+      const out = [];
+      const reg = parts.registrable;
+      if (!reg || parts.suffix === parts.host) return out;
+      const official = (b) => b.domains.some((d) => hostMatches(parts.host, d) || reg === d);
+      if (trusted.some((d) => hostMatches(parts.host, d))) return out;
+      const label = parts.label;
+      const labelSkel = skeleton(unicodeLabel(label));
+      const tokens = label.split(/[-\d]+/).filter(Boolean);
+      const subLabels = parts.sub.map((s) => s.toLowerCase());
+      const seen = new Set();
+      const add = (code, weight, brand) => { if (!seen.has(code + brand)) { seen.add(code + brand); out.push({ code, weight, brand }); } };
+      for (const b of brands) {
+        if (official(b)) return [];
+        for (const bl of b.labels) {
+          const blSkel = skeletonOf(bl);
+          if (label === bl) {
+            // Brands own their name under many country suffixes; under a suffix anyone can get
+            // for free or for nothing, the bare name is an imitation.
+            if (ABUSED_TLDS.has(parts.suffix.split('.').pop()) || isFreeHost(parts.host)) add('brand-lookalike', 0.5, b.name);
+            continue;
+          }
+          if (labelSkel === blSkel) { add('brand-lookalike', 0.6, b.name); continue; } // digit/letter swaps, homoglyphs
+          if (bl.length >= 6) {
+            const d = editDistance(labelSkel, blSkel, 2);
+            if (d === 1 || (d === 2 && bl.length >= 9)) { add('brand-lookalike', 0.55, b.name); continue; }
+          }
+          if (label.includes('-') || /\d/.test(label)) {
+            const hit = tokens.includes(bl) || (b.distinct && tokens.some((t) => t.startsWith(bl) && t.length > bl.length) && bl.length >= 5);
+            if (hit) { add('brand-lookalike', 0.5, b.name); add('hyphenated-brand-like', 0.2, ''); continue; }
+          } else if (b.distinct && bl.length >= 5 && label.includes(bl) && label !== bl) {
+            const rest = label.replace(bl, '');
+            if (URL_KEYWORDS.some((k) => rest.includes(k.replace('-', ''))) || /^(online|secure|app|id|my|web|mobile|pay|bank|service|center|support|help|team|auth)/.test(rest) || /(online|secure|app|id|my|web|mobile|pay|bank|service|center|support|help|team|auth|login|verify)$/.test(rest)) {
+              add('brand-lookalike', 0.5, b.name);
+            }
+          }
+          // The brand or its own domain as a subdomain of somebody else's domain.
+          const subTokens = subLabels.flatMap((x) => x.split(/[-\d]+/));
+          if (subLabels.includes(bl) || (b.distinct && subTokens.includes(bl)) || b.domains.some((d) => parts.sub.join('.').includes(d))) {
+            add('brand-lookalike', 0.5, b.name);
+          }
+        }
+      }
+      // Look-alikes of trusted e-mail services: exact skeleton matches only (their names are often
+      // ordinary words, so edit distance would catch honest sites).
+      if (!out.length && label.length >= 5) {
+        for (const t of trustedLabels(trusted)) {
+          if (t.label.length < 5 || t.label === label) continue;
+          if (t.skel === labelSkel) { add('brand-lookalike', 0.55, t.label.charAt(0).toUpperCase() + t.label.slice(1)); break; }
+        }
+      }
+      return out;
+    }
+
+    // Address signals: [{code, weight}] for a page URL (no DOM).
+    function phishingUrlSignals(href, brands = [], trusted = []) {
+      let url;
+      try { url = new URL(href); } catch { return [{ code: 'invalid-url', weight: 0.3 }]; }
+      if (!/^https?:$/.test(url.protocol)) return [];
+      const host = url.hostname.toLowerCase();
+      const parts = splitHost(host);
+      const signals = [];
+      const add = (code, weight, extra) => signals.push({ code, weight, ...extra });
+      const ip = ipKind(host);
+      if (url.protocol === 'http:' && ip !== 'loopback' && host !== 'localhost') add('insecure-http', 0.1);
+      if (ip) add('raw-ip-host', ip === 'public' ? 0.35 : 0.05);
+      if (url.username || url.password) add('url-userinfo', 0.45);
+      if (!ip) {
+        const labels = host.split('.');
+        // Punycode labels that mix scripts or fold onto a known name.
+        for (const raw of labels) {
+          if (!raw.startsWith('xn--')) continue;
+          const uni = unicodeLabel(raw);
+          const scripts = scriptsOf(uni);
+          const skel = skeleton(uni);
+          const knownSkeleton = brands.some((b) => b.labels.some((l) => skeletonOf(l) === skel)) ||
+            trustedLabels(trusted).some((t) => t.skel === skel);
+          if ((scripts.has('latin') && scripts.size > 1) || knownSkeleton) { add('punycode-homograph', 0.55); break; }
+        }
+        const tld = parts.suffix.split('.').pop();
+        if (ABUSED_TLDS.has(parts.suffix) || ABUSED_TLDS.has(tld)) add('suspicious-tld', 0.15);
+        if (parts.sub.length >= 3 || (parts.sub.length >= 2 && host.length > 45)) add('deep-subdomain', 0.12);
+        for (const s of brandUrlSignals(parts, brands, trusted)) {
+          add(s.code === 'brand-lookalike' ? `brand-lookalike:${s.brand}` : s.code, s.weight);
+        }
+        if ((unicodeLabel(parts.label).match(/-/g) || []).length >= 3) add('phishing-url-pattern', 0.12);
+      }
+      const hay = (parts.sub.join('.') + '.' + (ip ? '' : parts.label) + '/' + url.pathname + url.search).toLowerCase();
+      const kw = new Set(URL_KEYWORDS.filter((k) => hay.includes(k)));
+      if (kw.size >= 3) add('phishing-url-pattern', 0.2);
+      if (/@/.test(url.pathname) || /\/\/+[^/]*\.(?:com|net|org|ru)\//.test(url.pathname)) add('phishing-url-pattern', 0.15);
+      return signals;
+    }
+    const isFreeHost = (host) => FREE_HOSTS.some((d) => hostMatches(host, d));
+
+    const URGENCY_RULES = [
+      { id: 'suspend', re: /(?:your|the)\s+account\s+(?:has\s+been|will\s+be|is|was)\s+(?:temporarily\s+)?(?:suspended|locked|limited|restricted|disabled|deactivated|closed|blocked|on hold)/i },
+      { id: 'verify-now', re: /(?:verify|confirm|validate|update|re-?activate)\s+(?:your\s+)?(?:account|identity|information|details|billing|payment\s+(?:information|details|method))\s+(?:now|immediately|within|today|to\s+(?:avoid|prevent|continue|restore|keep))/i },
+      { id: 'unusual', re: /(?:unusual|suspicious|unauthori[sz]ed)\s+(?:sign-?in\s+|login\s+)?(?:activity|attempt|access|login)/i },
+      { id: 'deadline', re: /within\s+(?:24|48|72|12)\s+hours|(?:account|access)\s+will\s+be\s+(?:permanently\s+)?(?:deleted|closed|terminated)|failure\s+to\s+(?:verify|confirm|comply)/i },
+      { id: 'restore', re: /(?:restore|recover|unlock)\s+(?:your\s+)?(?:account|access)|confirm\s+(?:that\s+)?(?:it'?s|it\s+is)\s+you/i },
+      { id: 'ru-block', re: /(?:ваш[аи]?\s+)?(?:аккаунт|учётн\S*\s+запис\S*|учетн\S*\s+запис\S*|карт[аы]|счёт|счет|профиль|доступ)\s+(?:был[аи]?\s+|будет\s+|временно\s+)*(?:заблокирован\S*|приостановлен\S*|ограничен\S*|заморожен\S*|удал[её]н\S*)/i },
+      { id: 'ru-verify', re: /(?:срочно\s+)?(?:подтвердите|верифицируйте|обновите|восстановите)\s+(?:свою\s+|свои\s+|ваш[уи]?\s+)?(?:личност\S*|данн\S*|аккаунт\S*|учётн\S*|учетн\S*|доступ\S*|карт\S*|платёжн\S*|платежн\S*)/i },
+      { id: 'ru-unusual', re: /(?:подозрительн\S*|необычн\S*|несанкционированн\S*)\s+(?:активност\S*|вход\S*|попытк\S*|операци\S*)/i },
+      { id: 'ru-deadline', re: /в\s+течение\s+(?:24|48|72|12)\s+час\S*|иначе\s+(?:аккаунт|доступ|карта|счёт|счет)\s+будет/i },
+    ];
+    const RECOVERY_RE = /(?:recovery|seed|secret|mnemonic|backup|wallet)\s+(?:phrase|words)|(?:12|24|twelve|twenty-four)[\s-]+words?\s+(?:phrase|seed)?|private\s+key|фраз\S*\s+восстановлени\S*|сид[\s-]?фраз\S*|секретн\S*\s+фраз\S*|мнемоническ\S*|seed[\s-]?phrase|приватн\S*\s+ключ\S*/i;
+    const SIGNIN_WORDS = /sign\s?in|log\s?in|log\s?on|password|account|verify|вход|войти|войдите|авториз|пароль|личный кабинет|учётн|учетн|аккаунт/i;
+    const THIRD_PARTY_MENTION = /(?:(?:sign|log)\s?(?:in|on|up)|continue|register|pay|checkout|buy|connect|share|follow us|войти|вход|продолжить|оплатить|оплата|зарегистрироваться|поделиться|мы в)\s+(?:with|using|via|through|on|by|через|с помощью|с)\s+[a-zа-яё0-9.\- ]{2,25}|(?:we accept|accepted|принимаем|способы оплаты)[^.\n]{0,80}/gi;
+
+    const brandPatterns = new Map();
+    function brandMentions(text, brands) {
+      const clean = String(text || '').replace(THIRD_PARTY_MENTION, ' ');
+      const found = [];
+      for (const b of brands) {
+        if (!brandPatterns.has(b.name)) {
+          const words = [...new Set([...b.text, b.name.toLowerCase()])].map((w) => w.replace(/[.*+?^${}()|[\]\\]/g, '\\$&'));
+          brandPatterns.set(b.name, wordRe(words.join('|')));
+        }
+        if (brandPatterns.get(b.name).test(clean)) found.push(b);
+      }
+      return found;
+    }
+
+    // The phishing verdict from gathered page facts.
+    function detectPhishing(f) {
+      const brands = dataTable('brands') || [];
+      const trusted = trustedDomains();
+      let url;
+      try { url = new URL(f.url); } catch { return verdict('green', 0, ['invalid-url']); }
+      if (!/^https?:$/.test(url.protocol)) return verdict('green', 0, []);
+      const host = url.hostname.toLowerCase();
+      const parts = splitHost(host);
+      const signals = phishingUrlSignals(f.url, brands, trusted);
+      const add = (code, weight) => signals.push({ code, weight });
+      const ownBrand = brands.find((b) => b.domains.some((d) => hostMatches(host, d)));
+      const onTrusted = trusted.some((d) => hostMatches(host, d));
+
+      const credForms = f.forms.filter((x) => x.password || x.card);
+      const hasCreds = credForms.length > 0;
+      const ip = ipKind(host);
+      if (hasCreds) {
+        if (url.protocol === 'http:' && ip !== 'loopback') add('credentials-over-http', 0.35);
+        if (ip === 'public') add('credentials-on-ip-host', 0.35);
+        for (const form of credForms) {
+          const action = form.action;
+          if (!action) continue;
+          let a;
+          try { a = new URL(action, f.url); } catch { continue; }
+          // A plain-HTTP page posting to itself is already "credentials-over-http".
+          const samePlainOrigin = url.protocol === 'http:' && a.origin === url.origin;
+          if (a.protocol === 'http:' && ipKind(a.hostname) !== 'loopback' && !samePlainOrigin) add('credentials-sent-over-http', 0.35);
+          else if (/^(?:mailto|data|ftp|file|blob):$/.test(a.protocol)) add('non-http-credential-action', 0.4);
+          if (/^https?:$/.test(a.protocol)) {
+            const actionReg = registrableOf(a.hostname);
+            const known = SSO_DOMAINS.some((d) => hostMatches(a.hostname, d)) ||
+              (ownBrand && ownBrand.domains.some((d) => hostMatches(a.hostname, d)));
+            if (EXFIL.test(a.href)) add('credential-form-external-action', 0.55);
+            else if (actionReg !== parts.registrable && !known) add('credential-form-external-action', 0.35);
+          }
+        }
+        if (f.inlineScripts.some((s) => EXFIL.test(s))) add('credential-form-external-action', 0.5);
+        if (isFreeHost(host)) add('phishing-url-pattern', 0.2);
+      }
+
+      // The brand the page presents, against the domain it is on.
+      if (!ownBrand && !onTrusted) {
+        const prominent = [f.title, ...f.headings.slice(0, 6), ...f.logos].join(' \n ');
+        const formText = credForms.map((x) => x.context).join(' \n ');
+        const strong = brandMentions(prominent, brands);
+        const weak = hasCreds && SIGNIN_WORDS.test(formText) ? brandMentions(formText, brands) : [];
+        const presented = [...new Set([...strong, ...weak])];
+        if (hasCreds || f.recoveryInputs) {
+          for (const b of presented.slice(0, 2)) add(`credential-brand-mismatch:${b.name}`, strong.includes(b) ? 0.55 : 0.4);
+        }
+      }
+
+      // Content: a wallet recovery phrase asked for, urgency copy, link labels hiding their target.
+      if (f.recoveryInputs && RECOVERY_RE.test(f.text) && !(ownBrand && /wallet|ledger|metamask/i.test(ownBrand.name))) {
+        add('recovery-phrase-request', 0.6);
+      }
+      const urgency = matchRules(f.text.slice(0, 20000), URGENCY_RULES, { negation: true, awareness: true });
+      const urgencyCount = urgency.reduce((n, h) => n + 1, 0);
+      if ((hasCreds && urgencyCount >= 1) || urgencyCount >= 2) add('urgency-login-copy', hasCreds ? 0.3 : 0.2);
+
+      let deceptive = 0;
+      for (const link of f.links) {
+        // Only labels written like an address can hide another one.
+        const label = link.text.trim();
+        if (!label.includes('.') || label.length > 100 || /\s/.test(label)) continue;
+        const m = /^(?:https?:\/\/)?(?:www\.)?((?:[a-z0-9-]+\.)+[a-z]{2,})(?:[/?#]\S*)?$/i.exec(label);
+        if (!m || !/^https?:/i.test(link.href)) continue;
+        const shown = registrableOf(m[1].toLowerCase());
+        const target = hostOf(link.href);
+        const targetReg = registrableOf(target);
+        if (!targetReg || shown === targetReg || REDIRECTORS.some((d) => hostMatches(target, d))) continue;
+        if (!splitHost(m[1].toLowerCase()).suffix || splitHost(m[1].toLowerCase()).suffix === m[1].toLowerCase()) continue;
+        deceptive++;
+      }
+      if (deceptive) add('deceptive-link-domain', deceptive >= 3 ? 0.35 : 0.25);
+
+      return finishPhishing(signals, hasCreds);
+    }
+
+    function finishPhishing(signals, hasCreds) {
+      // One weight per code (the strongest), codes ordered by weight.
+      const best = new Map();
+      for (const s of signals) if (!best.has(s.code) || best.get(s.code) < s.weight) best.set(s.code, s.weight);
+      const hyphenOnly = [...best.keys()].some((c) => c.startsWith('brand-lookalike:'));
+      if (hyphenOnly && best.has('hyphenated-brand-like')) best.set('hyphenated-brand-like', 0.15);
+      const entries = [...best.entries()].sort((a, b) => b[1] - a[1]);
+      let score = combine(entries.map((e) => e[1]));
+      // Without a form to steal anything, address signals alone stay a warning.
+      if (!hasCreds && !best.has('recovery-phrase-request')) score = Math.min(score, 0.55);
+      return verdict(lightFor(score, 0.6, 0.3), score, entries.map((e) => e[0]));
+    }
+
+    // ==========================================================================================
+    // Scam
+    // ==========================================================================================
+    const MARKETPLACES = ['avito.ru', 'youla.ru', 'ozon.ru', 'wildberries.ru', 'ebay.com', 'ebay.co.uk', 'ebay.de', 'olx.ua',
+      'olx.pl', 'olx.kz', 'olx.uz', 'craigslist.org', 'amazon.com', 'etsy.com', 'drom.ru', 'auto.ru', 'cian.ru', 'kufar.by',
+      'megamarket.ru', 'sbermegamarket.ru', 'aliexpress.com', 'aliexpress.ru', 'market.yandex.ru', 'booking.com', 'airbnb.com',
+      'gumtree.com', 'kleinanzeigen.de', 'vinted.com', 'mercari.com', 'offerup.com', 'facebook.com', 'farpost.ru', 'irr.ru'];
+    const SCAM_RULES = {
+      advance: [
+        { id: 'en-prepay', weight: 0.35, re: /(?:advance|up-?front)\s+(?:payment|fee|deposit)|prepayment|pay\s+(?:a\s+|the\s+)?(?:\w+\s+){0,2}(?:deposit|holding\s+fee|reservation\s+fee|booking\s+fee)|(?:deposit|payment)\s+(?:is\s+)?required\s+(?:before|to\s+(?:reserve|hold|secure))|send\s+(?:the\s+)?(?:money|payment|deposit)\s+first/i },
+        { id: 'en-fee', weight: 0.45, re: /(?:release|clearance|processing|transfer|activation|unlock|customs|delivery|insurance|tax)\s+fee\s+(?:to|for|before|in\s+order\s+to)\s+(?:release|receive|claim|get|unlock|withdraw|transfer|deliver)|pay\s+(?:the\s+)?(?:fee|tax|charges?)\s+(?:to|before)\s+(?:release|receive|claim|withdraw)/i },
+        { id: 'en-channel', weight: 0.4, re: /(?:pay|payment|send|transfer|deposit)\b[^.]{0,60}?\b(?:via|by|with|in|through|using)\s+(?:\w+\s+)?(?:western\s+union|moneygram|gift\s*cards?|itunes\s+cards?|steam\s+cards?|bitcoin|btc|usdt|crypto(?:currency)?|zelle|cash\s*app|wire\s+transfer)/i },
+        { id: 'en-delivery', weight: 0.4, re: /pay\s+(?:a\s+|the\s+)?(?:small\s+)?(?:shipping|delivery|redelivery|customs|clearance|storage|handling)\s+(?:fee|charge|cost)|(?:parcel|package|shipment)\s+(?:is\s+)?(?:on\s+hold|held|awaiting\s+payment)/i },
+        { id: 'en-419', weight: 0.45, re: /(?:inheritance|unclaimed\s+(?:fund|estate)|next\s+of\s+kin|beneficiary\s+of|lottery\s+(?:winner|prize)|you\s+(?:have\s+)?(?:won|been\s+selected)|compensation\s+fund|double\s+your\s+(?:bitcoin|btc|eth|crypto|money)|send\s+[\d.,]+\s*(?:btc|eth|usdt|bnb|sol|bitcoin|ethereum)\b[^.]{0,60}\b(?:receive|get)\b)/i },
+        { id: 'ru-prepay', weight: 0.35, re: /(?:100\s*%\s*)?предоплат\S*|внес(?:ите|ти)\s+(?:\S+\s+)?(?:залог|депозит|задаток|предоплату|аванс|взнос)|оплатите\s+(?:\S+\s+)?(?:обучение|доступ|регистраци\S*|страховк\S*|взнос|доставку\s+заранее)|задат(?:ок|ка)|переве(?:дите|сти)\s+(?:деньги|оплату|аванс|предоплату|залог|сумму)\s+(?:на\s+карту|заранее|сначала|вперёд|вперед)|оплат\S*\s+(?:вперёд|вперед|заранее)|оплат\S*\s+(?:только\s+)?(?:переводом\s+)?на\s+карту/i },
+        { id: 'ru-fee', weight: 0.45, re: /(?:комисси\S*|налог\S*|пошлин\S*|страхов\S*\s+(?:взнос|платёж|платеж)|плат\S*\s+за\s+(?:активаци|разблокировк|вывод))\S*\s+(?:за|для|чтобы)\s+(?:получени|вывод|зачислени|перевод|разблокировк|получить|вывести)\S*|для\s+(?:получения|вывода|зачисления)\s+(?:выигрыша|приза|компенсации|средств|выплаты)\s+(?:необходимо|нужно|требуется)\s+(?:оплатить|внести|перевести)/i },
+        { id: 'ru-delivery', weight: 0.4, re: /оплатите\s+(?:\S+\s+)?(?:доставк\S*|пошлин\S*|таможенн\S*|хранени\S*|страховк\S*|перевозк\S*)|посылк\S*\s+(?:ожидает\s+оплаты|задержан\S*|будет\s+возвращен\S*)/i },
+        { id: 'ru-prize', weight: 0.4, re: /вы\s+(?:выиграли|стали\s+победител\S*|получили\s+(?:приз|выплату))|вам\s+(?:положена|начислена|одобрена)\s+(?:компенсаци\S*|выплат\S*)|гарантированн\S*\s+доход\S*|удвои\S*\s+(?:биткоин|деньги|вложени)/i },
+      ],
+      offPlatform: [
+        { id: 'en-chat-only', weight: 0.3, re: /(?:whats\s?app|telegram|signal|viber)\s+only|only\s+(?:on\s+|via\s+)?(?:whats\s?app|telegram|signal|viber)|(?:don't|do\s+not|won't)\s+(?:check|answer|reply)[^.]{0,30}(?:here|messages|e-?mail)/i },
+        { id: 'en-chat', weight: 0.2, re: /(?:contact|text|message|reach|write|call)\s+(?:me|us)\s+(?:only\s+)?(?:on|via|at|through|in)\s+(?:whats\s?app|telegram|signal|viber|wechat|kik)|(?:whats\s?app|telegram)\s+only|continue\s+(?:the\s+)?(?:conversation|chat)\s+(?:on|in)\s+(?:whats\s?app|telegram)|(?:add|message)\s+me\s+on\s+(?:whats\s?app|telegram)/i },
+        { id: 'ru-chat-only', weight: 0.3, re: /только\s+(?:в|во|через)\s+(?:whats\s?app|ватс\s?ап|вотс\s?ап|вацап|телеграм\S*|телегу|тг|telegram|viber|вайбер\S*)|здесь\s+(?:не\s+отвечаю|отвечаю\s+редко|редко\s+отвечаю)|на\s+сообщения\s+(?:здесь|на\s+сайте)\s+не\s+отвечаю/i },
+        { id: 'ru-chat', weight: 0.2, re: /(?:пиши(?:те)?|напиши(?:те)?|свяжитесь|звоните|общение|связь|отвечаю)\s+(?:мне\s+|со\s+мной\s+)?(?:только\s+)?(?:в|во|через)\s+(?:whats\s?app|ватс\s?ап|вотс\s?ап|вацап|телеграм\S*|телегу|тг|telegram|viber|вайбер\S*|личк\S*)|(?:whats\s?app|ватсап|вотсап|телеграм|viber|вайбер)\s*[:\-–—]?\s*\+?[78]\s?[\d\s()\-]{9,}/i },
+      ],
+      payout: [
+        { id: 'en-payout', weight: 0.45, re: /(?:receive|claim|get|withdraw|accept)\s+(?:your\s+|the\s+)?(?:payment|money|funds|payout|refund|compensation|winnings|transfer)\b[^.]{0,60}\b(?:card|account)|buyer\s+has\s+(?:already\s+)?paid|payment\s+(?:is\s+)?(?:on\s+hold|reserved|pending)\s+until|confirm\s+(?:the\s+)?receipt\s+of\s+(?:funds|payment|money)|(?:safe|secure|protected)\s+(?:deal|transaction)\s+(?:service|page|form)/i },
+        { id: 'en-escrow', weight: 0.4, re: /(?:ebay|amazon|paypal|google|craigslist|facebook|airbnb)\s+(?:will\s+)?(?:handle|hold|protect|process|secure)\S*\s+(?:the\s+)?(?:transaction|payment|funds|deal)|(?:buyer|vehicle|purchase)\s+protection\s+program|escrow\s+(?:agent|service|company|account)/i },
+        { id: 'ru-payout', weight: 0.45, re: /(?:получ(?:ить|ения|ите)|зачислени\S*|вывод\S*)\s+(?:денег|деньги|средств\S*|оплат\S*|перевод\S*|выплат\S*|компенсаци\S*)|покупатель\s+(?:уже\s+)?оплатил|(?:деньги|средства|оплата)\s+(?:зарезервирован\S*|заморожен\S*|поступ\S*\s+после)|подтвердите\s+получение\s+(?:средств|денег|оплаты|перевода)|безопасн\S*\s+сделк\S*/i },
+      ],
+      urgency: [
+        { id: 'en-distress', weight: 0.2, re: /i\s*(?:'m|am)\s+(?:currently\s+)?(?:abroad|overseas|deployed|offshore|out\s+of\s+(?:the\s+)?(?:country|town)|on\s+(?:a\s+)?(?:ship|rig|mission)|at\s+sea)|(?:military|army)\s+(?:deployment|base|service)|oil\s+rig|can(?:'t|not)\s+(?:meet|show)\s+(?:you\s+)?(?:in\s+person|the\s+(?:car|apartment|item|flat|house|puppy))|(?:sick|ill|dying)\s+(?:mother|father|child|son|daughter|wife|husband)|hospital\s+bills?|leaving\s+the\s+country/i },
+        { id: 'en-urgent', weight: 0.15, re: /urgent(?:ly)?\s+(?:sale|need|request)|must\s+sell\s+(?:today|quickly|asap|this\s+week)|(?:offer|deal)\s+(?:expires|ends)\s+(?:today|tonight|in\s+\d+\s+(?:minutes|hours))|act\s+(?:now|fast|immediately)|only\s+\d+\s+(?:spots?|places?|seats?)\s+left|many\s+(?:other\s+)?(?:buyers|people)\s+(?:are\s+)?interested/i },
+        { id: 'ru-distress', weight: 0.2, re: /(?:нахожусь|я)\s+(?:сейчас\s+)?(?:за\s+границей|в\s+командировке|в\s+другом\s+городе|на\s+вахте|в\s+рейсе|в\s+армии|на\s+сво)|уезжаю\s+(?:за\s+границу|из\s+страны|срочно)|(?:показать|встретиться)\s+(?:лично\s+)?не\s+(?:могу|смогу|получится)|(?:не\s+могу|не\s+смогу)\s+(?:показать|встретиться)|(?:болеет|больна|болен|в\s+больнице)\s+(?:мама|мать|ребёнок|ребенок|сын|дочь|муж|жена)|(?:деньги|средства)\s+(?:нужны\s+)?на\s+(?:лечение|операцию)/i },
+        { id: 'ru-urgent', weight: 0.15, re: /срочн\S*\s+(?:продаж\S*|продаю|продам|нужны\s+деньги)|только\s+сегодня|ссылка\s+действительна\s+\d+|в\s+течение\s+\d+\s+(?:минут|час)\S*|осталось\s+\d+\s+(?:мест|штук|час)|много\s+(?:желающих|покупателей)|кто\s+первый\s+(?:оплатит|внесёт|внесет)/i },
+      ],
+    };
+    const CLASSIFIED = /(?:продам|продаю|продаётся|продается|сдаю|сдам|сдаётся|сдается|объявлени\S*|продав\S*|for\s+sale|seller|listing|for\s+rent|to\s+let|price|цена|стоимость|торг)/i;
+    const PRICE = /[$€£₽]\s?\d|\d\s?(?:₽|руб|р\.|usd|eur|\$|€|£|грн|тенге|₸)/i;
+    const CHAT_HOSTS = ['wa.me', 'api.whatsapp.com', 'chat.whatsapp.com', 't.me', 'telegram.me', 'telegram.dog', 'signal.me', 'viber.click', 'invite.viber.com'];
+
+    function detectScam(f) {
+      const text = f.text;
+      // (Only a short text can be empty of content; collapsing a long one costs real time.)
+      if (text.length < 2000 && text.replace(/\s+/g, '').length < 40) return verdict('green', 0, ['empty-content']);
+      const host = hostOf(f.url);
+      const onMarketplace = MARKETPLACES.some((d) => hostMatches(host, d));
+      const sample = (f.title + '\n' + text).slice(0, 50000);
+      const categories = [];
+      const cat = (code, hits, bonus = 0) => {
+        if (!hits.length) return;
+        const w = Math.min(0.7, Math.max(...hits.map((h) => h.weight)) + 0.05 * Math.max(0, hits.reduce((n, h) => n + h.count, 0) - 1) + bonus);
+        categories.push({ code, weight: w, signals: hits.length + (bonus > 0 ? 1 : 0) });
+      };
+      const classified = CLASSIFIED.test(sample) && PRICE.test(sample);
+
+      cat('advance-fee-requested', matchRules(sample, SCAM_RULES.advance, { awareness: true }));
+
+      const chatLinks = f.links.filter((l) => {
+        if (!/wa\.me|whatsapp|t\.me|telegram|signal\.me|viber|^tg:/i.test(l.href)) return false;
+        if (/^(?:whatsapp|viber|tg):/i.test(l.href)) return true;
+        const h = hostOf(l.href);
+        return CHAT_HOSTS.some((d) => hostMatches(h, d));
+      });
+      const chatHits = matchRules(sample, SCAM_RULES.offPlatform, { awareness: true });
+      if (chatLinks.length) chatHits.push({ id: 'link', count: 0, weight: classified ? 0.2 : 0.1 });
+      // Sellers often offer a messenger as well; insisting on it is what moves a deal off the
+      // platform's protection.
+      const insisting = chatHits.some((h) => /-only$/.test(h.id));
+      cat('off-platform-redirect', insisting ? chatHits : chatHits.map((h) => ({ ...h, count: 0 })), classified && insisting ? 0.05 : 0);
+
+      const payoutHits = onMarketplace ? [] : matchRules(sample, SCAM_RULES.payout, { awareness: true });
+      const cardField = f.forms.some((x) => x.card);
+      cat('suspicious-escrow-or-payout', payoutHits, payoutHits.length && cardField ? 0.2 : 0);
+
+      cat('urgency-or-distress-excuse', matchRules(sample, SCAM_RULES.urgency, { awareness: true }));
+
+      categories.sort((a, b) => b.weight - a.weight);
+      let score = combine(categories.map((c) => c.weight));
+      const signalCount = categories.reduce((n, c) => n + c.signals, 0);
+      // Kinds of signal that appear together are what fraud looks like: a demand for money with an
+      // excuse, a messenger or a deadline.
+      if (categories.length >= 2 && categories[0].weight >= 0.35) score = Math.min(1, score + 0.1 * (categories.length - 1));
+      // One kind of signal alone (a shop's WhatsApp button, a "prepayment" line) is only a warning,
+      // except a payout page that also asks for a card.
+      const payoutWithCard = categories.some((c) => c.code === 'suspicious-escrow-or-payout' && c.signals >= 2) && cardField;
+      if (categories.length < 2 && !payoutWithCard) score = Math.min(score, signalCount >= 2 ? 0.55 : 0.45);
+      return verdict(lightFor(score, 0.6, 0.3), score, categories.map((c) => c.code));
+    }
+
+    // ==========================================================================================
+    // PsyOps & state propaganda
+    // ==========================================================================================
+    const ACRONYMS = new Set(['NATO', 'USA', 'USSR', 'COVID', 'NASA', 'FIFA', 'UEFA', 'OPEC', 'UNESCO', 'UNICEF', 'NHS', 'CEO', 'HTML',
+      'HTTP', 'JSON', 'WHO', 'FBI', 'CIA', 'NSA', 'IPHONE', 'LGBT', 'BRICS', 'ASEAN', 'IMF', 'OSCE', 'IAEA', 'ФСБ', 'СССР', 'США',
+      'НАТО', 'РФ', 'ВСУ', 'ООН', 'МВД', 'МИД', 'ЦБ', 'ЕС', 'ВОЗ', 'ГИБДД', 'ЖКХ', 'ОСАГО', 'ВТБ', 'СВО', 'ДНР', 'ЛНР', 'ЧП', 'КПРФ',
+      'ЛДПР', 'ФНС', 'ПФР', 'МЧС', 'ТАСС', 'РИА', 'ВВП', 'НДС', 'ИИ', 'NEWS', 'LIVE']);
+    const US_VS_THEM = [
+      { id: 'en', re: wordRe('enem(?:y|ies) of the (?:people|nation|state)|traitors?|fifth column|globalists?|the elites?|deep state|they (?:want|don\'t want) you to|(?:real|true) patriots|sheeple|wake up,? people|mainstream media (?:lies|won\'t)|puppet (?:regime|government)|the west(?:ern)? (?:elites?|masters|puppets)|nazi regime|junta|anglo-saxons?|russophob\\w*|collective west|us versus them|useful idiots') },
+      { id: 'ru', re: wordRe('враг\\S* народа|пят\\S* колонн\\S*|иноагент\\S*|иностранн\\S* агент\\S*|национал-предател\\S*|нацпредател\\S*|предател\\S*|коллективн\\S* запад\\S*|англосакс\\S*|западн\\S* (?:кураторы|хозяева|марионетк\\S*|элит\\S*)|марионеточн\\S*|киевск\\S* режим\\S*|укронацист\\S*|киевск\\S* хунт\\S*|нацистск\\S* режим\\S* (?:киева|зеленского)|русофоб\\S*|недруж\\S* стран\\S*|глобалист\\S*|либерал\\S* (?:предател|отщепен)\\S*|они хотят (?:уничтожить|разрушить|отнять)') },
+    ];
+    const MANIPULATIVE = [
+      { id: 'en', re: wordRe('shocking|you won\'t believe|bombshell|exposed|cover-?up|false flag|the truth (?:they|about)|what they don\'t (?:want|tell)|share (?:this )?before (?:it\'s|it is) (?:deleted|removed)|100% (?:proof|true)|mainstream media (?:silent|hiding)|disgrace|hysteria|outrageous|provocation|they are hiding|wake up|must see|banned (?:video|truth)|destroyed|humiliated|catastrophe') },
+      { id: 'ru', re: wordRe('шок\\S*|сенсаци\\S*|вся правда|правда о|скрывают|замалчива\\S*|разоблачен\\S*|разоблачи\\S*|срочно распространи\\S*|позор\\S*|истери\\S*|провокаци\\S*|фейк\\S*|вброс\\S*|беспредел|катастроф\\S*|уничтожил\\S*|унизил\\S*|в шоке|жуткие подробности|кощунств\\S*|сатанист\\S*|бандеровц\\S*|дегенерат\\S*') },
+    ];
+
+    function shoutingTitle(title) {
+      const letters = [...title].filter((c) => /[a-zа-яёα-ω]/i.test(c));
+      if (letters.length < 12) return false;
+      const upper = letters.filter((c) => c !== c.toLowerCase() && c === c.toUpperCase()).length;
+      if (upper / letters.length >= 0.6) return true;
+      const words = title.split(/[^a-zа-яё]+/i).filter((w) => w.length >= 4 && w === w.toUpperCase() && w !== w.toLowerCase() && !ACRONYMS.has(w));
+      return words.length >= 2;
+    }
+    function punctuationHype(title, headings, text) {
+      const head = [title, ...headings].join(' ');
+      const inHead = (head.match(/[!?]{2,}|!\s*!/g) || []).length;
+      const inText = (text.slice(0, 30000).match(/[!?]{2,}/g) || []).length;
+      const bangs = (head.match(/!/g) || []).length;
+      return inHead >= 1 || inText >= 3 || bangs >= 3;
+    }
+    const countHits = (text, rules) => rules.reduce((n, r) => n + (text.match(new RegExp(r.re.source, 'gi')) || []).length, 0);
+
+    function detectPsyops(f) {
+      const host = hostOf(f.url);
+      const parts = splitHost(host);
+      const outlets = dataTable('stateMedia') || [];
+      const freedom = dataTable('pressFreedom') || {};
+      const signals = [];
+      const findings = [];
+      const add = (code, weight) => signals.push({ code, weight });
+      const outlet = outlets.find((o) => hostMatches(host, o.domain));
+      if (outlet) {
+        add(outlet.level === 'state' ? 'state-propaganda' : 'state-source-risk', outlet.level === 'state' ? 0.7 : 0.4);
+        findings.push(`${outlet.name} (${outlet.domain}): ${outlet.source}`);
+      }
+      const tld = parts.suffix.split('.').pop().toUpperCase();
+      const country = outlet ? outlet.country : (tld.length === 2 ? ({ UK: 'GB', SU: 'RU', 'XN--P1AI': 'RU' }[tld] || tld) : '');
+      const risk = freedom[country];
+      if (risk && (outlet || f.newsLike)) {
+        add('press-freedom-risk', risk === 'high' ? 0.2 : 0.1);
+        findings.push(`Press freedom (${country}): ${risk === 'high' ? 'very serious situation' : 'difficult situation'}`);
+      }
+      const headline = f.headings[0] || '';
+      if (shoutingTitle(f.title) || shoutingTitle(headline)) add('shouting-title', 0.15);
+      if (punctuationHype(f.title, f.headings.slice(0, 8), f.text)) add('punctuation-hype', 0.12);
+      const body = (f.title + '\n' + f.headings.join('\n') + '\n' + f.text).slice(0, 50000);
+      const words = Math.max(1, body.split(/\s+/).length);
+      const them = countHits(body, US_VS_THEM);
+      if (them >= 3 || (them >= 2 && words < 600)) add('us-vs-them', Math.min(0.4, 0.2 + 0.03 * them));
+      const manip = countHits(body, MANIPULATIVE);
+      if (manip >= 3) {
+        add(`psyops-signals:${manip}`, Math.min(0.35, 0.1 + 0.03 * manip));
+        findings.push(`Loaded or manipulative phrases: ${manip}`);
+      }
+      if (them) findings.push(`"Us versus them" framing: ${them}`);
+      signals.sort((a, b) => b.weight - a.weight);
+      const score = combine(signals.map((s) => s.weight));
+      return verdict(lightFor(score, 0.6, 0.25), score, signals.map((s) => s.code), findings);
+    }
+
+    // ==========================================================================================
+    // Cyber risks: vulnerable libraries and outdated CMS
+    // ==========================================================================================
+    const VERSION_RE = '[0-9][0-9.a-z_\\-]+';
+    let vulnIndex = null;
+    function vulnerabilityIndex() {
+      if (vulnIndex) return vulnIndex;
+      const table = dataTable('vulns') || {};
+      const compile = (list) => list.map((p) => {
+        try { return new RegExp(p.replace(/§§version§§/g, VERSION_RE)); } catch { return null; }
+      }).filter(Boolean);
+      vulnIndex = Object.entries(table).map(([key, lib]) => ({
+        key, name: lib.n, uri: compile(lib.u), file: compile(lib.f), content: compile(lib.c), vulns: lib.v,
+      }));
+      return vulnIndex;
+    }
+    const firstGroup = (re, s) => { const m = re.exec(s); return m ? (m.slice(1).find((g) => g && /^\d/.test(g)) || null) : null; };
+
+    // Libraries and versions found in script addresses, inline banners and page globals.
+    function detectLibraries(f) {
+      const found = new Map();
+      const note = (lib, version, evidence) => {
+        if (!version || !/^\d/.test(version)) return;
+        version = version.replace(/[._-]+(?:min|slim|dist|pack)$/i, '').replace(/\.$/, '');
+        const k = lib.key + '@' + version;
+        if (!found.has(k)) found.set(k, { lib, version, evidence });
+      };
+      const index = vulnerabilityIndex();
+      for (const src of f.scripts) {
+        let path = src;
+        try { const u = new URL(src, f.url); path = u.href; } catch {}
+        const file = path.split(/[?#]/)[0].split('/').pop();
+        for (const lib of index) {
+          let v = null;
+          for (const re of lib.uri) if ((v = firstGroup(re, path))) break;
+          if (!v) for (const re of lib.file) if ((v = firstGroup(re, file))) break;
+          if (v) note(lib, v, 'script address');
+        }
+      }
+      for (const code of f.inlineScripts) {
+        const head = code.slice(0, 4000);
+        for (const lib of index) {
+          for (const re of lib.content) {
+            const v = firstGroup(re, head);
+            if (v) { note(lib, v, 'file banner'); break; }
+          }
+        }
+      }
+      for (const [key, version] of Object.entries(f.globals || {})) {
+        const lib = index.find((l) => l.key === key);
+        if (lib && typeof version === 'string') note(lib, version, 'page global');
+      }
+      return [...found.values()];
+    }
+
+    const SEVERITY_NAME = ['none', 'low', 'medium', 'high', 'critical'];
+    const SEVERITY_WEIGHT = [0, 0.15, 0.35, 0.65, 0.8];
+
+    function detectCyber(f) {
+      const reasons = [];
+      const findings = [];
+      const weights = [];
+      let url;
+      try { url = new URL(f.url); } catch { url = null; }
+      const isHttp = url && url.protocol === 'http:' && ipKind(url.hostname) !== 'loopback' && url.hostname !== 'localhost';
+      for (const { lib, version } of detectLibraries(f)) {
+        const hits = lib.vulns.filter(([from, below]) => inRange(version, from, below));
+        if (!hits.length) continue;
+        // CVE identifiers first: they are what a reader can look up.
+        const all = [...new Set(hits.flatMap((h) => h[3]))];
+        const ids = [...all.filter((i) => i.startsWith('CVE-')), ...all.filter((i) => i.startsWith('GHSA-')), ...all.filter((i) => !/^(?:CVE|GHSA)-/.test(i))];
+        const worst = Math.max(...hits.map((h) => h[2]));
+        const listed = ids.slice(0, 6).join(', ') + (ids.length > 6 ? ` and ${ids.length - 6} more` : '');
+        reasons.push(`${lib.name} ${version} has ${hits.length === 1 ? 'a known vulnerability' : hits.length + ' known vulnerabilities'} (${listed}); highest severity: ${SEVERITY_NAME[worst]}.`);
+        findings.push(`lib-vulnerability:${lib.name} ${version} (${ids.slice(0, 6).join(', ')})`);
+        weights.push(Math.min(0.9, SEVERITY_WEIGHT[worst] + 0.05 * Math.min(3, hits.length - 1)));
+      }
+      const cmsTable = dataTable('cms') || [];
+      for (const gen of f.generators) {
+        for (const cms of cmsTable) {
+          const m = new RegExp(cms.generator, 'i').exec(gen.trim());
+          if (!m || !m[1]) continue;
+          if (compareVersions(m[1], cms.minimum) < 0) {
+            reasons.push(`${cms.name} ${m[1]} is outdated: releases before ${cms.minimum} no longer receive security updates (current: ${cms.current}).`);
+            findings.push(`cms-outdated:${cms.name} ${m[1]}`);
+            weights.push(0.4);
+          }
+          break;
+        }
+      }
+      if (isHttp) {
+        reasons.push('The page is served over unencrypted HTTP, so its scripts and forms can be altered in transit.');
+        findings.push('insecure-http');
+        weights.push(0.3);
+      } else if (url && url.protocol === 'https:' && f.scripts.some((s) => /^http:\/\//i.test(s) && ipKind(hostOf(s)) !== 'loopback')) {
+        reasons.push('The secure page loads scripts over unencrypted HTTP (mixed content).');
+        findings.push('insecure-http');
+        weights.push(0.3);
+      }
+      const score = combine(weights);
+      return verdict(lightFor(score, 0.6, 0.25), score, reasons, findings);
+    }
+
+    // ==========================================================================================
+    // No-code builders and stack
+    // ==========================================================================================
+    function detectNoCode(f) {
+      const platforms = dataTable('platforms') || [];
+      const reasons = [];
+      const seen = new Set();
+      const assetHosts = new Set();
+      const assetPaths = [];
+      for (const u of f.assets) {
+        if (!u) continue;
+        const abs = liteUrl(u.startsWith('//') ? 'https:' + u : u);
+        if (abs) { assetHosts.add(abs.host); assetPaths.push(abs.path); } else assetPaths.push(u);
+      }
+      const pageHost = hostOf(f.url);
+      for (const p of platforms) {
+        if (seen.has(p.name)) continue;
+        let evidence = null;
+        for (const gen of f.generators) {
+          if (new RegExp(p.generator, 'i').test(gen.trim())) {
+            const v = /(\d+(?:\.\d+)+)/.exec(gen);
+            evidence = v ? v[1] : 'generator tag';
+            break;
+          }
+        }
+        if (!evidence && p.hosts) {
+          const h = p.hosts.find((d) => hostMatches(pageHost, d) || [...assetHosts].some((a) => hostMatches(a, d) || a.includes(d)));
+          if (h) evidence = h;
+        }
+        if (!evidence && p.paths) {
+          const path = p.paths.find((x) => assetPaths.some((a) => a.includes(x)));
+          if (path) evidence = path.replace(/^\/|\/$/g, '');
+        }
+        if (!evidence && p.selectors) {
+          const sel = p.selectors.find((s) => f.matches(s));
+          if (sel) evidence = 'page markup';
+        }
+        if (!evidence && p.globals && f.globals) {
+          const g = p.globals.find((name) => f.globals['global:' + name]);
+          if (g) evidence = 'script global';
+        }
+        if (evidence) { seen.add(p.name); reasons.push(`${p.name} (${evidence})`); }
+      }
+      return verdict('green', 0, reasons);
+    }
+
+    // ==========================================================================================
+    // Surveillance
+    // ==========================================================================================
+    let trackerIndex = null;
+    const trackerCache = new Map();
+    function trackerFor(url) {
+      if (!trackerIndex) {
+        const byHost = new Map();
+        const byPath = [];
+        for (const t of dataTable('trackers') || []) {
+          for (const h of t.hosts || []) if (!byHost.has(h)) byHost.set(h, t.name);
+          for (const p of t.paths || []) byPath.push([p.toLowerCase(), t.name]);
+        }
+        trackerIndex = { byHost, byPath };
+      }
+      const u = liteUrl(url);
+      if (!u) return null;
+      const hostPath = (u.host.startsWith('www.') ? u.host.slice(4) : u.host) + u.path.toLowerCase();
+      for (const [p, name] of trackerIndex.byPath) if (hostPath.startsWith(p)) return name;
+      if (trackerCache.has(u.host)) return trackerCache.get(u.host);
+      let name = null;
+      // The host itself, then each parent domain: "a.b.example.com", "b.example.com", ...
+      for (let h = u.host; h; h = h.includes('.') ? h.slice(h.indexOf('.') + 1) : '') {
+        if (trackerIndex.byHost.has(h)) { name = trackerIndex.byHost.get(h); break; }
+      }
+      if (trackerCache.size < 5000) trackerCache.set(u.host, name);
+      return name;
+    }
+    function detectSurveillance(f) {
+      const counts = new Map();
+      const seen = new Set();
+      for (const url of f.requests) {
+        const key = url.split('#')[0];
+        if (seen.has(key)) continue;
+        seen.add(key);
+        const name = trackerFor(key);
+        if (name) counts.set(name, (counts.get(name) || 0) + 1);
+      }
+      const groups = [...counts.entries()].sort((a, b) => b[1] - a[1] || (a[0] < b[0] ? -1 : 1));
+      const reasons = groups.map(([name, n]) => `${name} (${n})`);
+      // The browser scores the reasons itself; this estimate only fills "status" and "score".
+      const total = groups.reduce((n, g) => n + g[1], 0);
+      const quiet = groups.filter(([n]) => /yastatic/i.test(n)).length;
+      const x = groups.length ? 0.12 + 0.12 * (groups.length - quiet) + 0.04 * quiet + 0.01 * Math.min(total, 20) : 0;
+      const score = Math.min(0.95, x);
+      return verdict(groups.length ? lightFor(x, 0.65, 0.28) : 'green', score, reasons, frameState.consentDenied ? ['cookie-refusal-seen'] : []);
+    }
+
+    function verdict(status, score, reasons, findings = []) {
+      const s = round2(clamp01(score || 0));
+      return { status, score: s, percent: Math.round(s * 100), reasons, findings };
+    }
+
+    const DETECTORS = {
+      phishing: detectPhishing,
+      scam: detectScam,
+      psyops: detectPsyops,
+      cyberrisks: detectCyber,
+      nocode: detectNoCode,
+      surveillance: detectSurveillance,
+    };
+
+    // ==========================================================================================
+    // Page facts (DOM), gathered once for a burst of module calls
+    // ==========================================================================================
+    const SKIP_TEXT = new Set(['SCRIPT', 'STYLE', 'NOSCRIPT', 'TEMPLATE', 'SVG', 'CANVAS', 'IFRAME', 'OBJECT', 'HEAD', 'TITLE']);
+    // The phrase rules read at most the first 50,000 characters; a little more covers the title.
+    const TEXT_LIMIT = 60000;
+    const INLINE = new Set(['A', 'B', 'I', 'EM', 'STRONG', 'SPAN', 'SMALL', 'U', 'S', 'MARK', 'CODE', 'ABBR', 'SUB', 'SUP', 'LABEL',
+      'FONT', 'Q', 'TIME', 'BDI', 'CITE', 'DFN', 'KBD', 'VAR', 'DEL', 'INS']);
+    let factsCache = null;
+
+    function pageText(root) {
+      if (!root) return '';
+      const parts = [];
+      let length = 0;
+      // A text-only walk without a filter callback: calling into script for every element costs
+      // several times more on long pages.
+      const walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
+      // DOM reads from this world are comparatively costly, so each parent is looked at once.
+      let parent = null, skip = false, inline = false, lastInline = true, started = false;
+      for (let n = walker.nextNode(); n && length < TEXT_LIMIT; n = walker.nextNode()) {
+        const p = n.parentNode;
+        let changed = false;
+        if (p !== parent) {
+          parent = p;
+          const name = p ? p.nodeName : '';
+          skip = !p || SKIP_TEXT.has(name);
+          lastInline = inline;
+          inline = INLINE.has(name);
+          changed = true;
+        }
+        if (skip) continue;
+        const t = n.nodeValue;
+        if (!/\S/.test(t)) continue;
+        // Text of different blocks is kept on different lines, so that phrase rules never read
+        // across a heading and the paragraph under it.
+        if (started) parts.push(changed && !inline && !lastInline ? '\n' : ' ');
+        started = true;
+        // Line breaks of the page's source are not the page's own: only blocks start new lines.
+        parts.push(t.includes('\n') ? t.replace(/\s+/g, ' ') : t);
+        length += t.length;
+      }
+      return parts.join('').replace(/[ \t\u00a0]{2,}|[\t\u00a0]/g, ' ').slice(0, TEXT_LIMIT);
+    }
+    const textOf = (el, max = 300) => (el ? (el.textContent || '').replace(/\s+/g, ' ').trim().slice(0, max) : '');
+
+    const CARD_NAME = /card.?num|cc.?num|cardnumber|ccnum|pan\b|номер.?карт|credit.?card|debit.?card/i;
+    const CVV_NAME = /cvv|cvc|csc|security.?code|cvn|код.?безопасност/i;
+    const PHRASE_NAME = /phrase|mnemonic|seed|recovery|secret|private.?key|word.?\d|фраз|ключ/i;
+
+    function describeInputs(root) {
+      const inputs = root.querySelectorAll('input, textarea, select');
+      const info = { password: false, card: false, textInputs: 0, textareas: 0, phrase: 0 };
+      for (const el of inputs) {
+        const type = (el.getAttribute('type') || 'text').toLowerCase();
+        if (['hidden', 'submit', 'button', 'image', 'reset', 'checkbox', 'radio', 'file'].includes(type)) continue;
+        const auto = (el.getAttribute('autocomplete') || '').toLowerCase();
+        const name = [el.name, el.id, el.getAttribute('placeholder'), el.getAttribute('aria-label'), auto, el.getAttribute('inputmode') === 'numeric' ? '' : ''].join(' ');
+        if (type === 'password' || /current-password|new-password/.test(auto)) info.password = true;
+        if (/cc-number|cc-csc/.test(auto) || CARD_NAME.test(name) || CVV_NAME.test(name)) info.card = true;
+        if (el.tagName === 'TEXTAREA') info.textareas++;
+        else info.textInputs++;
+        if (PHRASE_NAME.test(name)) info.phrase++;
+      }
+      return info;
+    }
+
+    // Each fact is computed the first time a detector reads it, so a module pays only for what it
+    // looks at; the object is reused by the other modules of the same scan.
+    function lazy(target, name, compute) {
+      Object.defineProperty(target, name, {
+        configurable: true, enumerable: true,
+        get() { const value = compute(); Object.defineProperty(target, name, { value, enumerable: true }); return value; },
+      });
+    }
+
+    function gatherFacts() {
+      const doc = document;
+      const url = location.href;
+      const count = doc.getElementsByTagName('*').length;
+      const now = Date.now();
+      if (factsCache && factsCache.url === url && factsCache.count === count && now - factsCache.at < 4000) return factsCache.facts;
+
+      const f = { url, title: (doc.title || '').trim(), matches: (sel) => { try { return !!doc.querySelector(sel); } catch { return false; } } };
+      lazy(f, 'headings', () => [...doc.querySelectorAll('h1, h2, h3')].slice(0, 40).map((h) => textOf(h, 200)).filter(Boolean));
+      lazy(f, 'text', () => pageText(doc.body || doc.documentElement));
+      lazy(f, 'forms', () => {
+        const forms = [];
+        for (const form of doc.forms) {
+          const info = describeInputs(form);
+          if (!info.textInputs && !info.textareas && !info.password) continue;
+          forms.push({ action: form.getAttribute('action') ? form.action : '', ...info, context: formContext(form) });
+          if (forms.length > 40) break;
+        }
+        // Inputs outside any form (script-driven sign-in boxes).
+        const loose = [...doc.querySelectorAll('input[type=password], input[autocomplete*=cc-], input[name*=card i], input[name*=cvv i]')].filter((el) => !el.form);
+        if (loose.length) {
+          const box = loose[0].closest('div, section, main, body') || doc.body;
+          forms.push({ action: '', ...describeInputs(box), context: formContext(box) });
+        }
+        return forms;
+      });
+      lazy(f, 'recoveryInputs', () => {
+        const all = describeInputs(doc);
+        return (all.textareas >= 1 && all.phrase >= 1) || all.phrase >= 12 || (all.textInputs >= 12 && RECOVERY_RE.test(f.text.slice(0, 5000)));
+      });
+      lazy(f, 'links', () => {
+        const links = [];
+        for (const a of doc.links) {
+          if (links.length >= 1500) break;
+          // Raw text: the detectors trim the few labels they look at.
+          links.push({ href: a.href || '', text: (a.textContent || '').slice(0, 200) });
+        }
+        return links;
+      });
+      lazy(f, 'logos', () => {
+        const logos = [];
+        const pageSite = registrableOf(location.hostname);
+        // A logo inside a button, or inside a link to another site, is a "continue with ..." or
+        // partner badge, not the brand the page presents.
+        const foreign = (el) => {
+          if (el.closest('button, [role=button]')) return true;
+          const a = el.closest('a[href]');
+          return !!a && /^https?:/i.test(a.href) && registrableOf(hostOf(a.href)) !== pageSite;
+        };
+        for (const img of doc.images) {
+          if (logos.length >= 20) break;
+          const meta = `${img.alt || ''} ${img.id || ''} ${img.className || ''} ${(img.getAttribute('src') || '').split(/[?#]/)[0].split('/').pop()}`;
+          if (/logo|brand|лого/i.test(meta) && !foreign(img)) logos.push(meta.replace(/[-_.]/g, ' '));
+        }
+        for (const el of doc.querySelectorAll('[class*=logo i], [id*=logo i], [aria-label*=logo i]')) {
+          if (logos.length >= 30) break;
+          if (foreign(el)) continue;
+          logos.push(`${el.getAttribute('aria-label') || ''} ${textOf(el, 60)}`);
+        }
+        return logos;
+      });
+      const scriptTags = () => {
+        const scripts = [], inline = [];
+        for (const s of doc.scripts) {
+          const src = s.getAttribute('src');
+          if (src) scripts.push(s.src || src);
+          else if (inline.length < 60) inline.push((s.textContent || '').slice(0, 6000));
+        }
+        return { scripts, inline };
+      };
+      lazy(f, 'inlineScripts', () => scriptTags().inline);
+      lazy(f, 'resources', () => resourceUrls());
+      lazy(f, 'scripts', () => {
+        const scripts = scriptTags().scripts;
+        const known = new Set(scripts);
+        for (const r of f.resources) if (r.type === 'script' && !known.has(r.name)) scripts.push(r.name);
+        return scripts;
+      });
+      lazy(f, 'assets', () => {
+        const assets = [...f.scripts];
+        for (const el of doc.querySelectorAll('link[href], img[src], iframe[src], source[src]')) {
+          if (assets.length > 4000) break;
+          assets.push(el.getAttribute('href') || el.getAttribute('src'));
+        }
+        for (const r of f.resources) if (assets.length < 6000) assets.push(r.name);
+        return assets;
+      });
+      lazy(f, 'requests', () => {
+        const requests = f.resources.map((r) => r.name);
+        for (const el of doc.querySelectorAll('script[src], img[src], iframe[src], link[rel=preload][href], link[rel=prefetch][href]')) {
+          if (requests.length > 6000) break;
+          const raw = el.getAttribute('src') || el.getAttribute('href') || '';
+          // Only absolute addresses can reach a tracker; relative ones are the site's own.
+          if (/^(?:https?:)?\/\//i.test(raw)) requests.push(el.src || el.href);
+        }
+        requests.push(...frameState.pixels);
+        return requests;
+      });
+      lazy(f, 'generators', () => [...doc.querySelectorAll('meta[name=generator i]')].map((m) => m.getAttribute('content') || '').filter(Boolean));
+      lazy(f, 'newsLike', () => {
+        const ogType = (doc.querySelector('meta[property="og:type"]') || {}).content || '';
+        return /article|news/i.test(ogType) || !!doc.querySelector('article, [itemtype*="NewsArticle"], meta[property="article:published_time"]') ||
+          /"@type"\s*:\s*"(?:News)?Article"/.test(f.inlineScripts.join(' ').slice(0, 50000));
+      });
+      lazy(f, 'globals', () => pageGlobals());
+      factsCache = { url, count, at: now, facts: f };
+      return f;
+    }
+
+    function formContext(root) {
+      const bits = [textOf(root, 600)];
+      for (const el of root.querySelectorAll('input, button, label')) {
+        bits.push(el.getAttribute('placeholder') || '', el.getAttribute('aria-label') || '', el.getAttribute('value') && el.type !== 'hidden' ? el.getAttribute('value') : '');
+        if (bits.length > 60) break;
+      }
+      let up = root.parentElement;
+      for (let i = 0; up && i < 3; i++, up = up.parentElement) {
+        const h = up.querySelector('h1, h2, h3, legend, [class*=title i]');
+        if (h) { bits.push(textOf(h, 200)); break; }
+      }
+      return bits.join(' ').slice(0, 1500);
+    }
+
+    function resourceUrls() {
+      const out = [];
+      const seen = new Set();
+      const push = (name, type) => { if (name && !seen.has(name)) { seen.add(name); out.push({ name, type }); } };
+      for (const e of frameState.resources) push(e.name, e.type);
+      try { for (const e of performance.getEntriesByType('resource')) push(e.name, e.initiatorType); } catch {}
+      return out;
+    }
+
+    // Library versions and builder globals live in the page's own world: page-capture.js answers
+    // a synchronous probe event with what it finds under the property paths asked for.
+    const GLOBAL_PROBES = {
+      jquery: ['jQuery.fn.jquery', '$.fn.jquery'], 'jquery-ui': ['jQuery.ui.version'], 'jquery-migrate': ['jQuery.migrateVersion'],
+      angularjs: ['angular.version.full'], vue: ['Vue.version'], react: ['React.version'], lodash: ['_.VERSION'],
+      'moment.js': ['moment.version'], handlebars: ['Handlebars.VERSION'], bootstrap: ['bootstrap.Tooltip.VERSION', 'jQuery.fn.tooltip.Constructor.VERSION'],
+      DOMPurify: ['DOMPurify.version'], 'backbone.js': ['Backbone.VERSION'], ember: ['Ember.VERSION'], prototypejs: ['Prototype.Version'],
+      knockout: ['ko.version'], YUI: ['YUI.version'], ckeditor: ['CKEDITOR.version'], 'mustache.js': ['Mustache.version'],
+      'chart.js': ['Chart.version'], highcharts: ['Highcharts.version'], axios: ['axios.VERSION'], 'pdf.js': ['pdfjsLib.version'],
+      'global:_lodash': ['_.runInContext.name'],
+    };
+    function pageGlobals() {
+      const probe = {};
+      for (const [k, paths] of Object.entries(GLOBAL_PROBES)) probe[k] = paths;
+      for (const p of dataTable('platforms') || []) for (const g of p.globals || []) probe['global:' + g] = [g];
+      let answer = {};
+      const el = document.createElement('meta');
+      try {
+        el.setAttribute('data-q', JSON.stringify(probe));
+        (document.documentElement || document).appendChild(el);
+        el.dispatchEvent(new Event('__morvela_probe', { bubbles: true }));
+        const r = el.getAttribute('data-r');
+        if (r) answer = JSON.parse(r);
+      } catch { answer = {}; } finally { el.remove(); }
+      // underscore shares "_.VERSION" with lodash; the page part tells them apart.
+      if (answer.lodash && !answer['global:_lodash']) { answer['underscore.js'] = answer.lodash; delete answer.lodash; }
+      const out = {};
+      for (const [k, v] of Object.entries(answer)) if (typeof v === 'string' && v.length < 40) out[k] = v;
+      return out;
+    }
+
+    // ---- cookie refusal ----
+    const REFUSE_TEXT = /^(?:(?:reject|decline|deny|refuse|disagree|disallow|opt[\s-]?out)(?:\s+(?:all|optional|non-?essential|additional|unnecessary|marketing|analytics|tracking))?(?:\s+(?:cookies|cookie|and close|& close))?|(?:only|use|allow|accept)\s+(?:strictly\s+)?(?:necessary|essential|required|functional)(?:\s+cookies)?(?:\s+only)?|(?:necessary|essential|required)\s+(?:cookies\s+)?only|continue\s+without\s+(?:accepting|agreeing|consent)|do\s+not\s+(?:accept|agree|consent)|i\s+(?:do\s+not|don't)\s+(?:accept|agree)|no,?\s+thanks?|отклонить(?:\s+(?:все|всё|cookie|куки|файлы cookie))*|отказаться(?:\s+от\s+(?:всех|всего|cookie|куки|файлов cookie))*|запретить(?:\s+(?:все|всё))?|не\s+(?:принимать|соглашаться|согласен|согласна|разрешать)|(?:только|разрешить только|принять только|использовать только)\s+(?:необходимые|обязательные|технические|функциональные)(?:\s+(?:cookie|куки|файлы cookie|файлы))?|продолжить\s+без\s+(?:согласия|принятия))$/i;
+    const CONSENT_CONTAINER = /cookie|consent|gdpr|cmp|privacy|onetrust|cookiebot|didomi|usercentrics|truste|qc-cmp|cky-|cmplz|klaro|osano|iubenda|termly|куки|согласи/i;
+    let refusalSelector;
+    function refusalSelectorText() {
+      if (refusalSelector !== undefined) return refusalSelector;
+      const list = dataTable('consent') || [];
+      const valid = [];
+      for (const s of list) { try { document.createDocumentFragment().querySelector(s); valid.push(s); } catch {} }
+      refusalSelector = valid.join(', ') || null;
+      return refusalSelector;
+    }
+    function insideConsentUi(el) {
+      for (let n = el, i = 0; n && n.nodeType === 1 && i < 12; n = n.parentElement, i++) {
+        const marker = `${n.id || ''} ${typeof n.className === 'string' ? n.className : ''} ${n.getAttribute('aria-label') || ''} ${n.getAttribute('role') === 'dialog' ? textOf(n, 400) : ''}`;
+        if (CONSENT_CONTAINER.test(marker)) return true;
+      }
+      return false;
+    }
+    function isRefusalControl(el) {
+      const control = el.closest('button, a, input[type=button], input[type=submit], [role=button], [role=link], [tabindex]');
+      if (!control) return false;
+      const sel = refusalSelectorText();
+      try { if (sel && control.closest(sel)) return true; } catch {}
+      const label = (control.getAttribute('aria-label') || control.value || textOf(control, 80)).replace(/[.!×✕]+$/, '').trim();
+      return !!label && label.length <= 80 && REFUSE_TEXT.test(label) && insideConsentUi(control);
+    }
+    // Choices saved through a platform's own dialog: the consent cookies of common platforms.
+    function checkConsentCookies() {
+      let c = '';
+      try { c = decodeURIComponent(document.cookie || ''); } catch { return; }
+      const ot = /OptanonConsent=[^;]*groups=([^;&]*)/.exec(c);
+      if (ot) {
+        const groups = ot[1].split(',').map((g) => g.split(':'));
+        const optional = groups.filter(([id]) => id && id !== 'C0001');
+        if (optional.length && optional.every(([, v]) => v === '0')) return consentRefused();
+      }
+      const cb = /CookieConsent=([^;]*)/.exec(c);
+      if (cb && /statistics:false/.test(cb[1]) && /marketing:false/.test(cb[1])) return consentRefused();
+      if (/cmplz_marketing=deny/.test(c) && /cmplz_statistics=deny/.test(c)) return consentRefused();
+      const cy = /cookieyes-consent=([^;]*)/.exec(c);
+      if (cy && /analytics:no/.test(cy[1]) && /advertisement:no/.test(cy[1])) return consentRefused();
+    }
+    function analyzeModule(key) {
+      try {
+        const name = String(key || '').toLowerCase();
+        const detector = DETECTORS[name];
+        if (!detector) return JSON.stringify({ error: `unknown module: ${name}` });
+        if (!window.__morvelaVeritaglassData) return JSON.stringify({ error: 'analysis data unavailable' });
+        const result = detector(gatherFacts());
+        return JSON.stringify(result);
+      } catch (e) {
+        return JSON.stringify({ error: String((e && e.message) || e).slice(0, 300) });
+      }
+    }
+
+    const internals = {
+      splitHost, registrableOf, ipKind, punycodeDecode, unicodeLabel, skeleton, scriptsOf, editDistance, compareVersions,
+      inRange, matchRules, phishingUrlSignals, brandUrlSignals, brandMentions, shoutingTitle, punctuationHype, detectors: DETECTORS,
+      detectLibraries, trackerFor, knownTracker, REFUSE_TEXT, combine, isRefusalControl,
+      // Benchmarks time the gathering of page facts too, not only the first call of a burst.
+      forgetPageFacts: () => { factsCache = null; },
+      gatherFacts,
+      rules: () => ({ SCAM_RULES, URGENCY_RULES, US_VS_THEM, MANIPULATIVE, NEGATION, AWARENESS, CLASSIFIED, PRICE, THIRD_PARTY_MENTION, RECOVERY_RE }),
+    };
+    return { analyzeModule, internals: Object.freeze(internals), isRefusalControl, insideConsentUi, checkConsentCookies };
+  }
+
+  Object.defineProperty(window, 'KestrowaneVeritaglass', {
+    value: Object.freeze({
+      analyzeModule: (key) => {
+        try { return engine().analyzeModule(key); } catch (e) { return JSON.stringify({ error: String((e && e.message) || e).slice(0, 300) }); }
+      },
+      get internals() { return engine().internals; },
+    }),
+    configurable: false, enumerable: false, writable: false,
+  });
+
+  if (typeof document !== 'undefined' && document && typeof document.addEventListener === 'function') {
+    try { install(); } catch {}
+  }
+})();
