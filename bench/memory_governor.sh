@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Memory governor benchmark: 30 tabs of a heavy local page in one window, once under a 512 MB
-# budget and once without budget pressure (8192 MB: every tab may stay awake). Reports the
-# resident size of the browser's process tree after the passes settle and how long passes take.
-# Targets: the governed tree at least 3x smaller than the free one, and at or under 512 MiB.
+# budget and once without budget pressure (no tab ever sleeps). Reports the resident size of the
+# browser's process tree after the passes settle, by process, and how long passes take.
+# Targets: the governed tree at least 3x smaller than the unpressured one, and at or under
+# 512 MiB.
 #
 #   bench/memory_governor.sh [build-dir]     (default: build; needs bench_memory_governor built)
 set -euo pipefail
@@ -13,22 +14,22 @@ bin="$build/bench/bench_memory_governor"
 
 run() {
     dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24" "$bin" --budget "$1" --tabs 30 \
-        2>/dev/null | grep '^budget_mb='
+        2>/dev/null | grep '^budget='
 }
 field() { sed -n "s/.*[[:space:]]$2=\([^[:space:]]*\).*/\1/p" <<<" $1"; }
 
 governed=$(run 512)
-free=$(run 8192)
+free=$(run none)
 echo "512 MB budget: $governed"
 echo "no pressure:   $free"
 
-g=$(field "$governed" tree_mib)
-f=$(field "$free" tree_mib)
-awk -v g="$g" -v f="$f" -v pm="$(field "$governed" pass_ms_median)" \
-    -v am="$(field "$governed" acting_pass_ms_max)" 'BEGIN {
+awk -v g="$(field "$governed" tree_mib)" -v f="$(field "$free" tree_mib)" \
+    -v pm="$(field "$governed" pass_ms_median)" -v am="$(field "$governed" acting_pass_ms_median)" \
+    -v ax="$(field "$governed" acting_pass_ms_max)" -v mm="$(field "$free" measure_ms_median)" 'BEGIN {
     ratio = f / g
-    printf "process tree: %.0f MiB governed vs %.0f MiB free, %.2fx smaller (target >= 3x): %s\n",
+    printf "process tree: %.0f MiB governed vs %.0f MiB unpressured, %.2fx smaller (target >= 3x): %s\n",
            g, f, ratio, (ratio >= 3 ? "met" : "MISSED")
     printf "governed tree at or under the 512 MiB budget: %s\n", (g <= 512 ? "met" : "MISSED")
-    printf "pass time: median %.2f ms, longest pass that put tabs to sleep %.2f ms\n", pm, am
+    printf "passes: median %.2f ms; passes that put tabs to sleep: median %.2f ms, longest %.2f ms\n", pm, am, ax
+    printf "measurement of the tree with 30 awake tabs: median %.2f ms\n", mm
 }'

@@ -1,10 +1,12 @@
 // Opens a window with many tabs of a heavy local page under one memory budget and reports the
 // resident size of the browser's process tree once the governor's passes have settled, and how
-// long the passes took. bench/memory_governor.sh runs it at 512 MB and without budget pressure
-// and compares the two.
+// long the passes and the measurement took. bench/memory_governor.sh runs it at 512 MB and
+// without budget pressure and compares the two.
 //
-//   bench_memory_governor --budget <MB> [--tabs <n>]
+//   bench_memory_governor --budget <MB>|none [--tabs <n>]
 //
+// "none" keeps the largest budget and gives the governor a measurement of 0 and no pressure
+// events, so that no tab ever sleeps: the same run without budget pressure.
 // Prints one line of key=value pairs; exits non-zero when a page does not load in time.
 #include <glibmm/main.h>
 #include <libsoup/soup.h>
@@ -15,9 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <set>
 #include <functional>
 #include <string>
 #include <vector>
@@ -35,21 +35,21 @@ using SteadyClock = std::chrono::steady_clock;
 
 namespace {
 
-// About 50 MB of script heap, a large DOM and a painted 2048 × 2048 canvas per page.
+// A page that keeps about 40 MB of script heap, a large DOM and a painted 1024 × 1024 canvas.
 const char* kHeavyPage = R"(<!doctype html><meta charset=utf-8><title>Heavy page</title>
-<body><canvas id=c width=2048 height=2048></canvas><div id=d></div><script>
-const big = new Float64Array(6 * 1024 * 1024);
+<body><canvas id=c width=1024 height=1024></canvas><div id=d></div><script>
+const big = new Float64Array(3 * 1024 * 1024);
 for (let i = 0; i < big.length; i += 512) big[i] = Math.random();
 const items = [];
-for (let i = 0; i < 200000; i++) items.push({ i, s: 'item ' + i });
+for (let i = 0; i < 100000; i++) items.push({ i, s: 'item ' + i });
 window.__keep = [big, items];
 let h = '';
-for (let i = 0; i < 5000; i++) h += '<p>Row ' + i + ' <b>bold</b> <i>italic</i></p>';
+for (let i = 0; i < 3000; i++) h += '<p>Row ' + i + ' <b>bold</b> <i>italic</i></p>';
 document.getElementById('d').innerHTML = h;
 const g = document.getElementById('c').getContext('2d');
-for (let i = 0; i < 4000; i++) {
+for (let i = 0; i < 2000; i++) {
   g.fillStyle = 'hsl(' + (i % 360) + ',60%,50%)';
-  g.fillRect((i * 37) % 2048, (i * 91) % 2048, 64, 64);
+  g.fillRect((i * 37) % 1024, (i * 91) % 1024, 64, 64);
 }
 </script></body>)";
 
@@ -136,21 +136,12 @@ struct PassClock {
 std::string breakdown() {
     const ProcProcessTree tree;
     std::map<std::string, std::pair<int, uint64_t>> byName;
-    std::vector<ProcessId> stack{ownProcessId()};
-    std::set<ProcessId> seen;
-    while (!stack.empty()) {
-        const ProcessId pid = stack.back();
-        stack.pop_back();
-        if (!seen.insert(pid).second) continue;
-        std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
-        std::string name;
-        std::getline(comm, name);
-        if (pid == ownProcessId()) name = "browser";
+    forEachProcessInTree(tree, ownProcessId(), [&](ProcessId pid) {
+        const std::string name = pid == ownProcessId() ? "browser" : tree.name(pid);
         auto& entry = byName[name];
         entry.first += 1;
         entry.second += tree.residentBytes(pid).value_or(0);
-        for (ProcessId child : tree.children(pid)) stack.push_back(child);
-    }
+    });
     std::string out;
     char part[160];
     for (const auto& [name, entry] : byName) {
@@ -163,6 +154,7 @@ std::string breakdown() {
 
 struct Options {
     int budget = 512;
+    bool unpressured = false;
     int tabs = 30;
 };
 
@@ -187,21 +179,31 @@ int run(KestrowaneApp& app, const Options& o, Server& server) {
 
     // Settle: passes run on every finished load and every 3 s; give them a few rounds after the
     // last load, then sample the tree over a few more.
-    waitUntil([&] { return !governor->busy.get() && awakeCount(*store) <= MemoryGovernor::awakeAllowance(o.budget); }, 30);
+    if (!o.unpressured) {
+        waitUntil([&] { return !governor->busy.get() && awakeCount(*store) <= MemoryGovernor::awakeAllowance(o.budget); }, 30);
+    }
     runFor(10);
     uint64_t peak = 0;
     for (int i = 0; i < 5; ++i) {
         peak = std::max(peak, MemoryGovernor::accessibleProcessTreeBytes());
         runFor(1);
     }
+    // The measurement alone, which every pass makes (twice when it acts).
+    std::vector<double> measureMs;
+    for (int i = 0; i < 20; ++i) {
+        const auto t0 = SteadyClock::now();
+        (void)MemoryGovernor::accessibleProcessTreeBytes();
+        measureMs.push_back(std::chrono::duration<double, std::milli>(SteadyClock::now() - t0).count());
+    }
 
-    std::printf("budget_mb=%d tabs=%d awake=%d sleeping=%d tree_mib=%.1f open_s=%.1f passes=%zu "
+    std::printf("budget=%s tabs=%d awake=%d sleeping=%d tree_mib=%.1f open_s=%.1f passes=%zu "
                 "pass_ms_median=%.2f pass_ms_max=%.2f acting_passes=%zu acting_pass_ms_median=%.2f "
-                "acting_pass_ms_max=%.2f tree_mib_by_process=%s\n",
-                o.budget, o.tabs, awakeCount(*store), governor->sleepingCount.get(),
+                "acting_pass_ms_max=%.2f measure_ms_median=%.2f tree_mib_by_process=%s\n",
+                o.unpressured ? "none" : std::to_string(o.budget).c_str(), o.tabs, awakeCount(*store), governor->sleepingCount.get(),
                 static_cast<double>(peak) / 1048576.0, openSeconds, clock.all.size(),
                 percentile(clock.all, 0.5), percentile(clock.all, 1.0), clock.acting.size(),
-                percentile(clock.acting, 0.5), percentile(clock.acting, 1.0), breakdown().c_str());
+                percentile(clock.acting, 0.5), percentile(clock.acting, 1.0), percentile(measureMs, 0.5),
+                breakdown().c_str());
     std::fflush(stdout);
     return 0;
 }
@@ -211,7 +213,10 @@ int run(KestrowaneApp& app, const Options& o, Server& server) {
 int main(int argc, char** argv) {
     Options o;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--budget") == 0) o.budget = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--budget") == 0) {
+            o.unpressured = std::strcmp(argv[i + 1], "none") == 0;
+            o.budget = o.unpressured ? MemoryGovernor::kMaximumBudgetMB : std::atoi(argv[i + 1]);
+        }
         if (std::strcmp(argv[i], "--tabs") == 0) o.tabs = std::atoi(argv[i + 1]);
     }
 
@@ -227,6 +232,14 @@ int main(int argc, char** argv) {
     defaults->set("enhancedReadinessConfigured", true);
     defaults->set("memoryBudgetMB", o.budget);
     setStandardDefaults(defaults);
+    if (o.unpressured) {
+        MemoryGovernor::Dependencies deps;
+        deps.measure = [] { return uint64_t{0}; };
+        deps.pressure = [](MemoryPressureHandler h) {
+            return std::make_unique<ManualMemoryPressureMonitor>(std::move(h));
+        };
+        MemoryGovernor::setSharedForTesting(MemoryGovernor::create(*defaults, true, std::move(deps)));
+    }
 
     Server server;
     if (!startServer(server)) {

@@ -107,6 +107,9 @@ int main(int argc, char** argv) {
     files::makeDirectories(home + "/cache");
     auto defaults = std::make_shared<MemoryDefaults>();
     defaults->set("enhancedReadinessConfigured", true);
+    // Only the injected scripts are measured: the automatic scans a finished load starts would
+    // otherwise run into the next load of the same view.
+    defaults->set("autoScanModules", nlohmann::json::array());
     setStandardDefaults(defaults);
     gtk_init();
     MemoryGovernor::setSharedForTesting(MemoryGovernor::create(*defaults, false));

@@ -284,6 +284,12 @@ void BookmarkService::toggle(const std::string& title, const Url& url) {
     save();
 }
 
+void BookmarkService::remove(const std::string& id) {
+    const std::string key = id;  // `id` may live in the list that is about to shift
+    items.modify([&](auto& l) { std::erase_if(l, [&](const BookmarkItem& b) { return b.id == key; }); });
+    save();
+}
+
 void BookmarkService::clear() {
     items = std::vector<BookmarkItem>{};
     save();

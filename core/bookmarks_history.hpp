@@ -80,6 +80,8 @@ public:
     // Removes the first bookmark whose address is exactly the URL's text, or adds one (title:
     // `title`, else the host, else the address) at the end; then saves.
     void toggle(const std::string& title, const Url& url);
+    // Removes every bookmark with the id, keeping the others' order; then saves.
+    void remove(const std::string& id);
     // Empties the list and saves.
     void clear();
 

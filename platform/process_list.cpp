@@ -149,7 +149,8 @@ std::optional<RunningApplication> ProcProcessList::read(pid_t pid) const {
     if (!stat) return std::nullopt;
     const auto open = stat->find('(');
     const auto close = stat->rfind(')');
-    if (open == std::string::npos || close == std::string::npos || close < open) return std::nullopt;
+    if (open == std::string::npos || close == std::string::npos || close < open)
+        return std::nullopt;
     const std::string comm = stat->substr(open + 1, close - open - 1);
     std::vector<std::string_view> fields;
     {
@@ -192,7 +193,8 @@ std::optional<RunningApplication> ProcProcessList::read(pid_t pid) const {
     if (file.empty() || isHiddenExecutable(file)) return std::nullopt;
 
     auto identity = identityForExecutable(file);
-    return RunningApplication{pid, std::move(identity.identifier), std::move(identity.name), zombie};
+    return RunningApplication{pid, std::move(identity.identifier), std::move(identity.name),
+                              zombie};
 }
 
 std::vector<RunningApplication> ProcProcessList::runningApplications() const {

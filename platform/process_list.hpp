@@ -8,20 +8,20 @@
 // the environment, which may hold secrets.
 #pragma once
 
+#include <sys/types.h>
+
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <sys/types.h>
-
 namespace morvela {
 
 struct RunningApplication {
     pid_t pid = 0;
-    std::string identifier;  // empty when none could be derived
-    std::string name;        // empty when none could be derived
+    std::string identifier;   // empty when none could be derived
+    std::string name;         // empty when none could be derived
     bool terminated = false;  // a zombie: exited, not yet reaped
     bool operator==(const RunningApplication&) const = default;
 };

@@ -11,21 +11,26 @@
 
 namespace morvela {
 
-uint64_t processTreeResidentBytes(const ProcessTreeReader& reader, ProcessId root) {
+void forEachProcessInTree(const ProcessTreeReader& reader, ProcessId root,
+                          const std::function<void(ProcessId)>& visit) {
     std::vector<ProcessId> stack{root};
     std::set<ProcessId> visited;
-    uint64_t total = 0;
     while (!stack.empty()) {
         const ProcessId pid = stack.back();
         stack.pop_back();
         if (!visited.insert(pid).second) continue;
-        total += reader.residentBytes(pid).value_or(0);
+        visit(pid);
         const auto kids = reader.children(pid);
         const std::size_t n = std::min(kids.size(), kMaxChildrenPerProcess);
         for (std::size_t i = 0; i < n; ++i) {
             if (kids[i] > 0) stack.push_back(kids[i]);
         }
     }
+}
+
+uint64_t processTreeResidentBytes(const ProcessTreeReader& reader, ProcessId root) {
+    uint64_t total = 0;
+    forEachProcessInTree(reader, root, [&](ProcessId pid) { total += reader.residentBytes(pid).value_or(0); });
     return total;
 }
 
@@ -113,6 +118,13 @@ std::optional<uint64_t> ProcProcessTree::residentBytes(ProcessId pid) const {
     auto [p, ec] = std::from_chars(t.data() + i, t.data() + t.size(), pages);
     if (ec != std::errc() || p == t.data() + i) return std::nullopt;
     return pages * pageSize_;
+}
+
+std::string ProcProcessTree::name(ProcessId pid) const {
+    auto r = readProcFile(root_ + "/" + std::to_string(pid) + "/comm");
+    std::string text = r.text.value_or("");
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
 }
 
 std::vector<ProcessId> ProcProcessTree::children(ProcessId pid) const {

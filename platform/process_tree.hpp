@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -29,10 +30,13 @@ public:
     virtual std::vector<ProcessId> children(ProcessId pid) const = 0;
 };
 
-// Sums the resident bytes of `root` and every process reachable from it, depth first: each
-// process is counted once even if it is listed twice; an unreadable process adds 0 but its
-// children are still visited; only the first kMaxChildrenPerProcess children of a process are
-// followed and identifiers that are 0 or negative are ignored.
+// Visits `root` and every process reachable from it, depth first: each process once even if it
+// is listed twice, only the first kMaxChildrenPerProcess children of a process, and no
+// identifier that is 0 or negative.
+void forEachProcessInTree(const ProcessTreeReader& reader, ProcessId root,
+                          const std::function<void(ProcessId)>& visit);
+
+// Sums the resident bytes over the tree; an unreadable process adds 0 (its children still count).
 uint64_t processTreeResidentBytes(const ProcessTreeReader& reader, ProcessId root);
 
 // Reads /proc: resident pages from <pid>/statm, children from <pid>/task/*/children. Kernels built
@@ -44,6 +48,8 @@ public:
 
     std::optional<uint64_t> residentBytes(ProcessId pid) const override;
     std::vector<ProcessId> children(ProcessId pid) const override;
+    // The process's command name as the kernel keeps it (at most 15 bytes); empty when unreadable.
+    std::string name(ProcessId pid) const;
 
 private:
     std::vector<ProcessId> childrenFromParentIndex(ProcessId pid) const;

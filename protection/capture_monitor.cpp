@@ -6,6 +6,7 @@
 #include <array>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 
 #include "analysis/text_ops.hpp"
@@ -41,8 +42,8 @@ constexpr std::array kPrefixes = {
 };
 
 constexpr std::array kNames = {
-    Entry{"obs", "OBS Studio"},   Entry{"obs studio", "OBS Studio"},
-    Entry{"zoom", "Zoom"},        Entry{"zoom workplace", "Zoom"},
+    Entry{"obs", "OBS Studio"},    Entry{"obs studio", "OBS Studio"},
+    Entry{"zoom", "Zoom"},         Entry{"zoom workplace", "Zoom"},
     Entry{"wirecast", "Wirecast"}, Entry{"camtasia", "Camtasia"},
 };
 
@@ -66,21 +67,21 @@ std::optional<std::string> desktopEntryProgram(const std::string& path) {
     std::optional<std::string> program;
     if (g_key_file_load_from_file(file, path.c_str(), G_KEY_FILE_NONE, nullptr)) {
         const char* group = G_KEY_FILE_DESKTOP_GROUP;
-        if (gchar* tryExec = g_key_file_get_string(file, group, G_KEY_FILE_DESKTOP_KEY_TRY_EXEC,
-                                                   nullptr)) {
+        if (gchar* tryExec =
+                g_key_file_get_string(file, group, G_KEY_FILE_DESKTOP_KEY_TRY_EXEC, nullptr)) {
             if (*tryExec) program = tryExec;
             g_free(tryExec);
         }
         if (!program) {
-            if (gchar* exec = g_key_file_get_string(file, group, G_KEY_FILE_DESKTOP_KEY_EXEC,
-                                                    nullptr)) {
+            if (gchar* exec =
+                    g_key_file_get_string(file, group, G_KEY_FILE_DESKTOP_KEY_EXEC, nullptr)) {
                 gint argc = 0;
                 gchar** argv = nullptr;
                 if (g_shell_parse_argv(exec, &argc, &argv, nullptr)) {
                     int i = 0;
                     if (i < argc && std::string_view(argv[i]) == "env") {
                         ++i;
-                        while (i < argc && std::string_view(argv[i]).find('=') != std::string_view::npos) ++i;
+                        while (i < argc && std::strchr(argv[i], '=')) ++i;
                     }
                     if (i < argc && *argv[i]) program = argv[i];
                     g_strfreev(argv);
@@ -116,9 +117,9 @@ std::shared_ptr<CaptureMonitor> CaptureMonitor::shared() {
 
 void CaptureMonitor::resetSharedForTesting() { sharedSlot().reset(); }
 
-std::shared_ptr<CaptureMonitor> CaptureMonitor::create(std::shared_ptr<ProcessList> processes,
-                                                       UserDefaults& defaults,
-                                                       std::shared_ptr<ScreenProtection> protection) {
+std::shared_ptr<CaptureMonitor> CaptureMonitor::create(
+    std::shared_ptr<ProcessList> processes, UserDefaults& defaults,
+    std::shared_ptr<ScreenProtection> protection) {
     std::shared_ptr<CaptureMonitor> m(
         new CaptureMonitor(std::move(processes), defaults, std::move(protection)));
     m->start();
@@ -129,8 +130,8 @@ void CaptureMonitor::start() {
     auto rescan = [weak = weak_from_this()] {
         if (auto self = weak.lock()) self->scan();
     };
-    timer_ = mainScheduler().every(Duration(scanIntervalMs),
-                                   [rescan] { mainScheduler().post(rescan); });
+    timer_ =
+        mainScheduler().every(Duration(scanIntervalMs), [rescan] { mainScheduler().post(rescan); });
     mainScheduler().post(rescan);
 }
 

@@ -2,7 +2,8 @@
 // reports their names to screen protection, which hides window content while one runs. The user
 // can register further applications (a .desktop file or an executable). One monitor per process,
 // created on first use; it rescans every 2 seconds, which is also how launches and exits are
-// noticed (a /proc pass costs well under a millisecond per hundred processes).
+// noticed (a /proc pass reads two small files and one link per process: about 4 ms per hundred
+// processes on a busy machine).
 #pragma once
 
 #include <map>
@@ -52,7 +53,9 @@ public:
 private:
     CaptureMonitor(std::shared_ptr<ProcessList> processes, UserDefaults& defaults,
                    std::shared_ptr<ScreenProtection> protection)
-        : processes_(std::move(processes)), defaults_(defaults), protection_(std::move(protection)) {}
+        : processes_(std::move(processes)),
+          defaults_(defaults),
+          protection_(std::move(protection)) {}
     void start();
 
     std::shared_ptr<ProcessList> processes_;

@@ -46,8 +46,8 @@ std::string asnText(const nlohmann::json& connection) {
 
 constexpr std::array<const char*, 4> kSecurityFlags = {"vpn", "proxy", "tor", "relay"};
 constexpr std::array<const char*, 10> kProviderKeywords = {
-    "vpn", "proxy", "mullvad", "nord", "surfshark", "expressvpn", "digitalocean", "hetzner",
-    "vultr", "hosting"};
+    "vpn",        "proxy",        "mullvad", "nord",  "surfshark",
+    "expressvpn", "digitalocean", "hetzner", "vultr", "hosting"};
 
 bool isLoopbackLiteral(const char* host) {
     GInetAddress* a = g_inet_address_new_from_string(host);
@@ -178,7 +178,8 @@ std::optional<UserTelemetryInfo> NetworkIdentityService::interpret(
     return i;
 }
 
-std::string NetworkIdentityService::validatedEndpoint(const std::optional<std::string>& configured) {
+std::string NetworkIdentityService::validatedEndpoint(
+    const std::optional<std::string>& configured) {
     if (!configured) return defaultEndpoint;
     GUri* uri = g_uri_parse(configured->c_str(), G_URI_FLAGS_NONE, nullptr);
     if (!uri) return defaultEndpoint;
@@ -303,8 +304,8 @@ void soupFetch(const std::string& url, Duration timeout,
     x->message = message;
     x->cancellable = g_cancellable_new();
     x->done = std::move(done);
-    x->timeoutSource = g_timeout_add(static_cast<guint>(std::max<int64_t>(1, timeout.count())),
-                                     onTimeout, x);
+    x->timeoutSource =
+        g_timeout_add(static_cast<guint>(std::max<int64_t>(1, timeout.count())), onTimeout, x);
     soup_session_send_async(session(), message, G_PRIORITY_DEFAULT, x->cancellable, onSent, x);
 }
 

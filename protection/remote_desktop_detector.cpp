@@ -59,10 +59,9 @@ RemoteDesktopStatus RemoteDesktopDetector::evaluate(const std::vector<RunningApp
         for (const auto& [needle, display] : known()) {
             if (hay.find(needle) == std::string::npos) continue;
             const std::string& shown = app.name.empty() ? display : app.name;
-            return RemoteDesktopStatus{
-                true, display,
-                "Running application detected: " + shown +
-                    ". Screen capture or remote control may be active."};
+            return RemoteDesktopStatus{true, display,
+                                       "Running application detected: " + shown +
+                                           ". Screen capture or remote control may be active."};
         }
     }
     return RemoteDesktopStatus{false, {}, kNothingEnglish};

@@ -17,8 +17,8 @@ double secondsSince1970(TimePoint t) {
 }
 
 TimePoint fromSecondsSince1970(double seconds) {
-    return TimePoint(std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double>(seconds)));
+    return TimePoint(
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds)));
 }
 
 // The stored end of a suspension: a number of seconds since 1970; anything else reads as 0.
@@ -113,13 +113,18 @@ void ScreenProtection::refresh(TimePoint t) {
     }
 }
 
-void ScreenProtection::enable() {
-    permanentlyDisabled = false;
+// On or off for good, with every suspension and hiding state cleared.
+void ScreenProtection::switchPermanently(bool off) {
+    permanentlyDisabled = off;
     suspendedUntil = std::nullopt;
     manuallyHidden = false;
     captureShortcutUntil = std::nullopt;
-    defaults_.set(permanentlyDisabledKey, false);
+    defaults_.set(permanentlyDisabledKey, off);
     defaults_.remove(suspendedUntilKey);
+}
+
+void ScreenProtection::enable() {
+    switchPermanently(false);
     refresh(mainScheduler().now());
 }
 
@@ -137,13 +142,7 @@ bool ScreenProtection::suspend(int minutes, TimePoint t) {
 }
 
 void ScreenProtection::disablePermanently(bool confirmed) {
-    if (!confirmed) return;
-    permanentlyDisabled = true;
-    suspendedUntil = std::nullopt;
-    manuallyHidden = false;
-    captureShortcutUntil = std::nullopt;
-    defaults_.set(permanentlyDisabledKey, true);
-    defaults_.remove(suspendedUntilKey);
+    if (confirmed) switchPermanently(true);
 }
 
 }  // namespace morvela

@@ -73,6 +73,7 @@ private:
     ScreenProtection(UserDefaults& defaults, TimePoint now);
     void startMonitoring();
     void postRefresh();
+    void switchPermanently(bool off);
 
     UserDefaults& defaults_;
     Subscription timer_;

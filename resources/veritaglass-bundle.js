@@ -1325,8 +1325,6 @@
       detectLibraries, trackerFor, knownTracker, REFUSE_TEXT, combine, isRefusalControl,
       // Benchmarks time the gathering of page facts too, not only the first call of a burst.
       forgetPageFacts: () => { factsCache = null; },
-      gatherFacts,
-      rules: () => ({ SCAM_RULES, URGENCY_RULES, US_VS_THEM, MANIPULATIVE, NEGATION, AWARENESS, CLASSIFIED, PRICE, THIRD_PARTY_MENTION, RECOVERY_RE }),
     };
     return { analyzeModule, internals: Object.freeze(internals), isRefusalControl, insideConsentUi, checkConsentCookies };
   }

@@ -9,8 +9,9 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config clang ccache
   libgtkmm-4.0-dev libwebkitgtk-6.0-dev libsoup-3.0-dev libsecret-1-dev
   libglib2.0-dev libicu-dev nlohmann-json3-dev libpsl-dev publicsuffix
+  glib-networking ca-certificates
   libgtest-dev googletest libgmock-dev libbenchmark-dev
-  xvfb xauth dbus dbus-x11 gnome-keyring locales-all adwaita-icon-theme fonts-dejavu-core
+  xvfb xauth dbus dbus-x11 gnome-keyring locales-all adwaita-icon-theme librsvg2-common fonts-dejavu-core
 
 )
 

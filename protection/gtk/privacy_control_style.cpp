@@ -50,8 +50,8 @@ void reloadTints() {
                "; border-color: alpha(" + color + ", 0.65); background-color: alpha(" + color +
                ", 0.18); background-image: linear-gradient(to bottom, alpha(black, 0.12), "
                "transparent); box-shadow: none; }\n" +
-               "button.privacy-control.selected." + tintClass(index) + " label { color: " +
-               color + "; }\n";
+               "button.privacy-control.selected." + tintClass(index) + " label { color: " + color +
+               "; }\n";
     }
     s.tints->load_from_data(css);
 }

@@ -81,9 +81,8 @@ void WindowPrivacyProbe::attach() {
         false);
     window_->add_controller(keys_);
 
-    activeChanged_ = window_->property_is_active().signal_changed().connect([this] {
-        activityChanged();
-    });
+    activeChanged_ =
+        window_->property_is_active().signal_changed().connect([this] { activityChanged(); });
     // Re-reads both flags from the windows themselves, whatever the notifications said last.
     focusTimer_ = mainScheduler().every(kFocusRecheck, [this] { sampleActivity(); });
     refreshCover();
@@ -134,7 +133,8 @@ void WindowPrivacyProbe::refreshCover(bool forceInactive) {
 }
 
 void WindowPrivacyProbe::applyCover(bool forceInactive) {
-    const bool show = enabled_ && (forceInactive || !applicationActive_ || !windowKey_ || chordHeld_);
+    const bool show =
+        enabled_ && (forceInactive || !applicationActive_ || !windowKey_ || chordHeld_);
     // GTK draws on the next frame of the window's clock; there is no synchronous flush.
     if (cover_.get_visible() != show) cover_.set_visible(show);
 }
@@ -265,8 +265,8 @@ void ScreenPrivacyShield::refresh() {
     capture_.set_visible(names.has_value());
     note_.set_visible(names.has_value());
     if (names) {
-        capture_.set_text(tr(l, "Capture application detected: ", "Обнаружена программа захвата: ") +
-                          *names);
+        capture_.set_text(
+            tr(l, "Capture application detected: ", "Обнаружена программа захвата: ") + *names);
         note_.set_text(tr(l,
                           "The running application may record. Use Screen protection to "
                           "temporarily allow content.",

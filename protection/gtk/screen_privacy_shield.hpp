@@ -38,7 +38,8 @@ namespace morvela {
 
 class WindowPrivacyProbe : public Gtk::Box {
 public:
-    explicit WindowPrivacyProbe(std::shared_ptr<ScreenProtection> protection = ScreenProtection::shared());
+    explicit WindowPrivacyProbe(
+        std::shared_ptr<ScreenProtection> protection = ScreenProtection::shared());
     ~WindowPrivacyProbe() override;
 
     // Protection's enabled state as the shield last saw it; re-evaluates the cover.
@@ -84,8 +85,9 @@ private:
 
 class ScreenPrivacyShield : public Gtk::Overlay {
 public:
-    explicit ScreenPrivacyShield(std::string language = "en",
-                                 std::shared_ptr<ScreenProtection> protection = ScreenProtection::shared());
+    explicit ScreenPrivacyShield(
+        std::string language = "en",
+        std::shared_ptr<ScreenProtection> protection = ScreenProtection::shared());
     ~ScreenPrivacyShield() override;
 
     // The wrapped content (not owned; pass a managed widget or keep it alive).

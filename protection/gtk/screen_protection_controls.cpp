@@ -67,14 +67,15 @@ void ScreenProtectionButton::refresh() {
 
     const std::string name = tr(l, "Screen protection", "Защита экрана");
     const std::string value = on ? tr(l, "Enabled", "Включена") : tr(l, "Disabled", "Выключена");
-    const std::string hint = on ? tr(l, "Choose how long to disable protection",
-                                     "Выберите срок отключения защиты")
-                                : tr(l, "Enable protection", "Включить защиту");
+    const std::string hint =
+        on ? tr(l, "Choose how long to disable protection", "Выберите срок отключения защиты")
+           : tr(l, "Enable protection", "Включить защиту");
     gtk_accessible_update_property(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
                                    name.c_str(), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, hint.c_str(),
                                    GTK_ACCESSIBLE_PROPERTY_VALUE_TEXT, value.c_str(), -1);
     if (on) {
-        gtk_accessible_update_state(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_STATE_SELECTED, TRUE, -1);
+        gtk_accessible_update_state(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_STATE_SELECTED, TRUE,
+                                    -1);
     } else {
         gtk_accessible_reset_state(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_STATE_SELECTED);
     }
@@ -109,7 +110,8 @@ PermanentDisableConsent::PermanentDisableConsent(Gtk::Window& parent, const std:
     set_transient_for(parent);
     set_modal(true);
     set_resizable(false);
-    set_title(tr(l, "Disable screen protection permanently?", "Отключить защиту экрана постоянно?"));
+    set_title(
+        tr(l, "Disable screen protection permanently?", "Отключить защиту экрана постоянно?"));
     title_.set_text(get_title());
     plainLabel(title_, true);
     title_.add_css_class("heading");
@@ -157,16 +159,16 @@ ScreenProtectionOptions::ScreenProtectionOptions(std::string language,
     plainLabel(title_, false);
     title_.add_css_class("morvela-shield-title");
     plainLabel(status_, true);
-    explanation_.set_text(tr(
-        l,
-        "Covers unfocused windows and hides content while a known or chosen capture application "
-        "(such as Zoom) is running. Application presence does not prove recording: pause "
-        "protection when needed. Holding Shift+Super also hides content briefly. Linux cannot "
-        "reliably block every capture through public APIs.",
-        "Закрывает неактивные окна и скрывает содержимое, пока запущена известная или выбранная "
-        "программа захвата (например Zoom). Наличие программы не доказывает запись: при "
-        "необходимости приостановите защиту. Удержание Shift+Super также ненадолго скрывает "
-        "содержимое. Публичные API Linux не гарантируют запрет всех захватов."));
+    explanation_.set_text(
+        tr(l,
+           "Covers unfocused windows and hides content while a known or chosen capture application "
+           "(such as Zoom) is running. Application presence does not prove recording: pause "
+           "protection when needed. Holding Shift+Super also hides content briefly. Linux cannot "
+           "reliably block every capture through public APIs.",
+           "Закрывает неактивные окна и скрывает содержимое, пока запущена известная или выбранная "
+           "программа захвата (например Zoom). Наличие программы не доказывает запись: при "
+           "необходимости приостановите защиту. Удержание Shift+Super также ненадолго скрывает "
+           "содержимое. Публичные API Linux не гарантируют запрет всех захватов."));
     plainLabel(explanation_, true);
 
     addApplication_.set_label(tr(l, "Add capture application…", "Добавить программу захвата…"));
@@ -197,7 +199,6 @@ ScreenProtectionOptions::ScreenProtectionOptions(std::string language,
     close_.set_halign(Gtk::Align::START);
 
     rows_.set_margin(24);
-    rows_.set_size_request(-1, -1);
     for (Gtk::Widget* w : std::initializer_list<Gtk::Widget*>{
              &title_, &status_, &explanation_, &addApplication_, &stepperRow_, &suspend_,
              &disablePermanently_, &enableRow_, &close_}) {
@@ -251,16 +252,17 @@ void ScreenProtectionOptions::refresh() {
                             "Включится автоматически через " + n + " мин"));
     }
     const std::string m = std::to_string(minutes());
-    stepperLabel_.set_text(tr(l, "Allow capture for " + m + " minutes",
-                              "Разрешить захват на " + m + " минут"));
+    stepperLabel_.set_text(
+        tr(l, "Allow capture for " + m + " minutes", "Разрешить захват на " + m + " минут"));
 }
 
 // The user picks a .desktop file or a program; it is registered (read, never run). The result
 // shows only through the shield's capture line once the application runs.
 void ScreenProtectionOptions::chooseApplication() {
     const std::string& l = language_;
-    chooser_ = Gtk::FileChooserNative::create(tr(l, "Add capture application", "Добавить программу захвата"),
-                                              *this, Gtk::FileChooser::Action::OPEN);
+    chooser_ = Gtk::FileChooserNative::create(
+        tr(l, "Add capture application", "Добавить программу захвата"), *this,
+        Gtk::FileChooser::Action::OPEN);
     chooser_->set_modal(true);
     chooser_->set_select_multiple(false);
     auto filter = Gtk::FileFilter::create();

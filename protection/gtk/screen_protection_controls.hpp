@@ -26,8 +26,9 @@ class ScreenProtectionOptions;
 // suspended or off, it switches protection on at once (switching off always takes the sheet).
 class ScreenProtectionButton : public Gtk::Button {
 public:
-    ScreenProtectionButton(std::string language, bool compact,
-                           std::shared_ptr<ScreenProtection> protection = ScreenProtection::shared());
+    ScreenProtectionButton(
+        std::string language, bool compact,
+        std::shared_ptr<ScreenProtection> protection = ScreenProtection::shared());
     ~ScreenProtectionButton() override;
 
     void setLanguage(std::string language);

@@ -38,7 +38,14 @@ public:
         // The bus: its address is the first line the daemon prints.
         gint out = -1;
         const char* busArgv[] = {"dbus-daemon", "--session", "--print-address=1", "--nofork", nullptr};
-        if (!spawn(busArgv, nullptr, &busPid_, nullptr, &out, why)) return false;
+        // Without a display, services the bus starts (the keyring's unlock prompter) cannot
+        // show a window that nobody would answer; they fail at once instead.
+        gchar** busEnv = g_get_environ();
+        busEnv = g_environ_unsetenv(busEnv, "DISPLAY");
+        busEnv = g_environ_unsetenv(busEnv, "WAYLAND_DISPLAY");
+        const bool spawned = spawn(busArgv, const_cast<const char**>(busEnv), &busPid_, nullptr, &out, why);
+        g_strfreev(busEnv);
+        if (!spawned) return false;
         char c = 0;
         while (read(out, &c, 1) == 1 && c != '\n') address_ += c;
         close(out);

@@ -71,6 +71,14 @@ TEST_F(BookmarksHistoryTest, ToggleAddsAtTheEndAndRemovesTheFirstExactMatch) {
     EXPECT_EQ(*onDisk, bookmarks->items.get());
     EXPECT_EQ(modeOf(bookmarks->file), 0600u);
     EXPECT_EQ(modeOf(dir), 0700u);
+
+    // Removal by id, given the id of an element of the list itself, keeps the others' order.
+    const auto& middle = bookmarks->items.get()[1];
+    const std::string middleURL = middle.url;
+    bookmarks->remove(middle.id);
+    ASSERT_EQ(bookmarks->items->size(), 3u);
+    for (const auto& b : bookmarks->items.get()) EXPECT_NE(b.url, middleURL);
+    EXPECT_EQ(*decodeBookmarks(*files::readWhole(bookmarks->file)), bookmarks->items.get());
 }
 
 TEST_F(BookmarksHistoryTest, HistoryAddRules) {

@@ -9,8 +9,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <set>
 
 #include "core/browser_store.hpp"
 #include "core/memory_governor.hpp"
@@ -29,20 +27,11 @@ namespace {
 
 // WebKit's web processes below this process ("WebKitWebProcess", cut to the kernel's 15 bytes).
 std::vector<ProcessId> webProcesses() {
-    const ProcProcessTree tree;
-    std::vector<ProcessId> stack{ownProcessId()};
-    std::set<ProcessId> seen;
     std::vector<ProcessId> found;
-    while (!stack.empty()) {
-        const ProcessId pid = stack.back();
-        stack.pop_back();
-        if (!seen.insert(pid).second) continue;
-        std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
-        std::string name;
-        std::getline(comm, name);
-        if (name.rfind("WebKitWebProces", 0) == 0) found.push_back(pid);
-        for (ProcessId child : tree.children(pid)) stack.push_back(child);
-    }
+    const ProcProcessTree tree;
+    forEachProcessInTree(tree, ownProcessId(), [&](ProcessId pid) {
+        if (tree.name(pid) == "WebKitWebProces") found.push_back(pid);
+    });
     return found;
 }
 
@@ -101,7 +90,8 @@ static void runScenario(KestrowaneApp& app, test::LoopbackServer& server, bool& 
     EXPECT_TRUE(store->tabs.get()[0]->isStartPage.get());
     EXPECT_EQ(governor->sleepingCount.get(), kPages - awakeCount(*store));
 
-    // The web processes of the sleeping tabs exit (WebKit may keep one spare process).
+    // The web processes of the sleeping tabs exit, but for one: WebKit keeps the last process of
+    // a site in its process cache for a few minutes, and every page here is on the same site.
     EXPECT_TRUE(waitUntil([&] { return webProcesses().size() <= static_cast<std::size_t>(awakeCount(*store) + 1); }, 20))
         << "web processes: " << webProcesses().size() << " of " << allAwake;
 

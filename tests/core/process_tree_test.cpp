@@ -64,6 +64,7 @@ TEST_F(ProcFolder, ReadsResidentPagesAndChildListsOfEveryThread) {
     write("12/statm", "7\n");
     folder("15/task/15");
     write("15/task/15/children", "");
+    write("10/comm", "WebKitWebProces\n");
     const ProcProcessTree tree(root);
     EXPECT_EQ(tree.residentBytes(10), 25u * static_cast<uint64_t>(sysconf(_SC_PAGESIZE)));
     EXPECT_EQ(tree.residentBytes(11), std::nullopt);
@@ -72,6 +73,8 @@ TEST_F(ProcFolder, ReadsResidentPagesAndChildListsOfEveryThread) {
     EXPECT_EQ(tree.children(10), (std::vector<ProcessId>{11, 12, 14}));
     EXPECT_TRUE(tree.children(15).empty());  // the kernel lists children, and there are none
     EXPECT_TRUE(tree.children(99).empty());  // gone
+    EXPECT_EQ(tree.name(10), "WebKitWebProces");
+    EXPECT_EQ(tree.name(99), "");
 }
 
 TEST_F(ProcFolder, WithoutChildListsTheParentFieldsGiveTheChildren) {

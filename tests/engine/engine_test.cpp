@@ -74,6 +74,18 @@ TEST_F(WebEngineTest, AFailedLoadKeepsItsErrorAndRecordsNothing) {
     EXPECT_TRUE(store->history->items->empty());
 }
 
+TEST_F(WebEngineTest, TheHostsBlockStopsLoadsAndThePagesOwnNavigation) {
+    server.page("/", "<p>page</p>");
+    auto tab = openTab(server.url("/"));
+    store->settings->enhancedReadinessEnabled = true;
+    store->hostsIntegrity->suspiciousOverrides = {HostsOverride{1, "203.0.113.1", "gmail.com"}};
+    engineOf(tab)->load(*Url::parse(server.url("/loaded")));
+    eval(tab, "location.href = '/scripted'; 'ok'");
+    spin(500);
+    EXPECT_EQ(server.count("/loaded") + server.count("/scripted"), 0);
+    EXPECT_EQ(tab->statusText.get(), "Blocked by hosts integrity protection");
+}
+
 TEST_F(WebEngineTest, TheBrowsersWorldIsInvisibleToThePage) {
     server.page("/", R"(<body><input id=f value=start><script>
         var w = window.webkit && window.webkit.messageHandlers;
@@ -279,23 +291,27 @@ TEST_F(WebEngineTest, NewWindowRequestsFollowThePopUpRule) {
     EXPECT_EQ(store->tabs->back()->url->absoluteString(), server.url("/new"));
     EXPECT_EQ(store->activeTab(), store->tabs->back());
     EXPECT_TRUE(waitUntil([&] { return server.count("/new") == 1; }));
+    // The create path under the block: the user's action opens, as above.
+    eval(tab, "window.open('/opened'); 'ok'");
+    ASSERT_TRUE(waitUntil([&] { return store->tabs->size() == 6; }));
+    EXPECT_EQ(store->tabs->back()->url->absoluteString(), server.url("/opened"));
     // A form is no link: refused under the pop-up block even when the user sends it.
     eval(tab, "document.getElementById('f').submit(); 'ok'");
     // Page content opens only web addresses, even with the user's click.
     eval(tab, "document.getElementById('d').click(); 'ok'");
     spin(500);
-    EXPECT_EQ(store->tabs->size(), 5u);
+    EXPECT_EQ(store->tabs->size(), 6u);
 
     // Without the pop-up block every web address opens.
     store->settings->blockPopups = false;
     openTab(server.url("/?d#form"));
-    ASSERT_TRUE(waitUntil([&] { return store->tabs->size() == 7; }));
+    ASSERT_TRUE(waitUntil([&] { return store->tabs->size() == 8; }));
     openTab(server.url("/?e#open"));
-    ASSERT_TRUE(waitUntil([&] { return store->tabs->size() == 9; }));
+    ASSERT_TRUE(waitUntil([&] { return store->tabs->size() == 10; }));
     EXPECT_EQ(store->tabs->back()->url->absoluteString(), server.url("/opened"));
     openTab(server.url("/?f#blank"));
     spin(500);
-    EXPECT_EQ(store->tabs->size(), 10u);  // about:blank never becomes a tab
+    EXPECT_EQ(store->tabs->size(), 11u);  // about:blank never becomes a tab
 }
 
 TEST_F(WebEngineTest, AnUnsupportedTypeDownloadsUnderAFreeNameAndKeepsItsEngineAlive) {
@@ -305,14 +321,22 @@ TEST_F(WebEngineTest, AnUnsupportedTypeDownloadsUnderAFreeNameAndKeepsItsEngineA
     const std::string payload(2048, 'p');
     LoopbackServer::Page file{"application/x-morvela-unknown", payload, {}, true};
     server.page("/data.bin", file);
-    server.page("/", "<a id=l href=/data.bin>get</a>");
+    server.page("/frame.bin", LoopbackServer::Page{"application/x-morvela-unknown", payload, {}, false});
+    // A frame of the page cannot start a download on its own.
+    server.page("/", "<a id=l href=/data.bin>get</a><iframe src=/frame.bin></iframe>");
     auto tab = openTab(server.url("/"));
     std::weak_ptr<WebKitBrowserEngine> engine = engineOf(tab);
+    ASSERT_TRUE(waitUntil([&] { return server.count("/frame.bin") == 1; }));
+    spin(300);
+    EXPECT_TRUE(store->downloads->items->empty());
 
     eval(tab, "document.getElementById('l').click(); 'ok'");
     ASSERT_TRUE(waitUntil([&] { return !store->downloads->items->empty(); }));
     EXPECT_EQ(store->downloads->items->front().fileName, "data 2.bin");
     EXPECT_EQ(store->downloads->items->front().state, DownloadState::inProgress);
+    // The page that became a download is no failed load.
+    ASSERT_TRUE(waitUntil([&] { return !tab->isLoading.get(); }));
+    EXPECT_EQ(tab->statusText.get(), "Ready");
 
     // Closing the tab while the download runs keeps the engine until the download ends.
     store->closeTab(tab);

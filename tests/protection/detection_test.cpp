@@ -1,6 +1,5 @@
 // Capture-application and remote-desktop matching over fake process lists.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <fstream>
@@ -15,7 +14,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-RunningApplication app(pid_t pid, std::string identifier, std::string name, bool terminated = false) {
+RunningApplication app(pid_t pid, std::string identifier, std::string name,
+                       bool terminated = false) {
     return RunningApplication{pid, std::move(identifier), std::move(name), terminated};
 }
 
@@ -74,7 +74,8 @@ TEST_F(CaptureMonitorTest, KnownToolsByIdentifierPrefixThenByExactName) {
         {"com.philandro.anydesk", "AnyDesk", "AnyDesk"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(CaptureMonitor::knownTool(c.identifier, c.name), c.tool) << c.identifier << "/" << c.name;
+        EXPECT_EQ(CaptureMonitor::knownTool(c.identifier, c.name), c.tool)
+            << c.identifier << "/" << c.name;
     }
 }
 
@@ -149,8 +150,7 @@ TEST_F(CaptureMonitorTest, RegistersDesktopFilesAndProgramsWithoutRunningThem) {
     const std::string program = writeFile("zoom", "#!/bin/sh\ntouch " + marker + "\n", true);
     const std::string entry = writeFile(
         "Company Meetings.desktop",
-        "[Desktop Entry]\nType=Application\nName=Meetings\nExec=env A=1 B=2 " + program +
-            " %U\n",
+        "[Desktop Entry]\nType=Application\nName=Meetings\nExec=env A=1 B=2 " + program + " %U\n",
         false);
     EXPECT_TRUE(monitor->registerApplication(entry));
     EXPECT_FALSE(files::exists(marker));
@@ -158,9 +158,9 @@ TEST_F(CaptureMonitorTest, RegistersDesktopFilesAndProgramsWithoutRunningThem) {
               (std::map<std::string, std::string>{{"us.zoom.xos", "Company Meetings"}}));
 
     // The same application again keeps one entry, under the current file's name.
-    const std::string again = writeFile(
-        "zoom-again.desktop", "[Desktop Entry]\nType=Application\nTryExec=" + program + "\nExec=x\n",
-        false);
+    const std::string again =
+        writeFile("zoom-again.desktop",
+                  "[Desktop Entry]\nType=Application\nTryExec=" + program + "\nExec=x\n", false);
     EXPECT_TRUE(monitor->registerApplication(again));
     EXPECT_EQ(monitor->registrations(),
               (std::map<std::string, std::string>{{"us.zoom.xos", "zoom-again"}}));
@@ -185,8 +185,10 @@ TEST_F(CaptureMonitorTest, RefusesTheBrowserItselfAndFilesThatNameNoProgram) {
         writeFile("self.desktop", "[Desktop Entry]\nExec=/proc/self/exe\n", false)));
     EXPECT_FALSE(monitor->registerApplication(
         writeFile("own.desktop", "[Desktop Entry]\nExec=com.ambertholm.morvela\n", false)));
-    EXPECT_FALSE(monitor->registerApplication(writeFile("noexec.desktop", "[Desktop Entry]\nName=x\n", false)));
-    EXPECT_FALSE(monitor->registerApplication(writeFile("broken.desktop", "not a key file", false)));
+    EXPECT_FALSE(monitor->registerApplication(
+        writeFile("noexec.desktop", "[Desktop Entry]\nName=x\n", false)));
+    EXPECT_FALSE(
+        monitor->registerApplication(writeFile("broken.desktop", "not a key file", false)));
     EXPECT_FALSE(monitor->registerApplication(writeFile("data.txt", "plain", false)));
     EXPECT_FALSE(monitor->registerApplication(tempDir));
     EXPECT_FALSE(monitor->registerApplication(tempDir + "/missing"));
@@ -204,28 +206,42 @@ TEST(RemoteDesktopDetector, MatchesNeedlesInNameAndIdentifier) {
         std::string shownName;
     };
     const Case cases[] = {
-        {"TeamViewer", {app(1, "com.teamviewer.TeamViewer", "TeamViewer")}, "TeamViewer", "TeamViewer"},
+        {"TeamViewer",
+         {app(1, "com.teamviewer.TeamViewer", "TeamViewer")},
+         "TeamViewer",
+         "TeamViewer"},
         {"identifier alone", {app(1, "com.philandro.anydesk", "Helper")}, "AnyDesk", "Helper"},
         {"no name: display name", {app(1, "com.philandro.anydesk", "")}, "AnyDesk", "AnyDesk"},
         {"inside a word", {app(1, "org.example", "Obsidian")}, "OBS Studio", "Obsidian"},
         {"jobs", {app(1, "", "jobs")}, "OBS Studio", "jobs"},
         {"zoom anywhere", {app(1, "x.zoomer", "Zoomer")}, "Zoom screen sharing", "Zoomer"},
-        {"remote desktop with a space", {app(1, "org.gnome.Connections", "Remote Desktop Viewer")},
-         std::nullopt, ""},
-        {"two needles: declared order", {app(1, "com.edovia.screens", "Screens VNC")}, "Screens / VNC",
+        {"remote desktop with a space",
+         {app(1, "org.gnome.Connections", "Remote Desktop Viewer")},
+         std::nullopt,
+         ""},
+        {"two needles: declared order",
+         {app(1, "com.edovia.screens", "Screens VNC")},
+         "Screens / VNC",
          "Screens VNC"},
         {"first application in list order wins",
-         {app(1, "org.example", "notes"), app(2, "", "rustdesk"), app(3, "", "anydesk")}, "RustDesk",
+         {app(1, "org.example", "notes"), app(2, "", "rustdesk"), app(3, "", "anydesk")},
+         "RustDesk",
          "rustdesk"},
         {"x11vnc", {presented(1, "x11vnc")}, "VNC", "x11vnc"},
         {"vino", {presented(1, "vino-server")}, "VNC", "Vino VNC Server"},
         {"parsec", {presented(1, "parsecd")}, "Parsec", "Parsec"},
-        {"GNOME remote desktop", {presented(1, "gnome-remote-desktop-daemon")}, "Remote Desktop",
+        {"GNOME remote desktop",
+         {presented(1, "gnome-remote-desktop-daemon")},
+         "Remote Desktop",
          "GNOME Remote Desktop"},
-        {"Chrome remote desktop", {presented(1, "chrome-remote-desktop-host")},
-         "Chrome Remote Desktop", "Chrome Remote Desktop"},
+        {"Chrome remote desktop",
+         {presented(1, "chrome-remote-desktop-host")},
+         "Chrome Remote Desktop",
+         "Chrome Remote Desktop"},
         {"teams is no remote tool", {presented(1, "teams-for-linux")}, std::nullopt, ""},
-        {"the browser counts too", {app(1, "morvela", "morvela"), presented(2, "obs")}, "OBS Studio",
+        {"the browser counts too",
+         {app(1, "morvela", "morvela"), presented(2, "obs")},
+         "OBS Studio",
          "OBS Studio"},
         {"nothing", {app(1, "org.gnome.Nautilus", "nautilus")}, std::nullopt, ""},
         {"no applications", {}, std::nullopt, ""},
@@ -239,8 +255,9 @@ TEST(RemoteDesktopDetector, MatchesNeedlesInNameAndIdentifier) {
                                      ". Screen capture or remote control may be active.")
                 << c.label;
         } else {
-            EXPECT_EQ(s.details,
-                      "No known remote desktop, VNC, or screen broadcasting application is running.")
+            EXPECT_EQ(
+                s.details,
+                "No known remote desktop, VNC, or screen broadcasting application is running.")
                 << c.label;
         }
     }

@@ -31,11 +31,14 @@ TEST(HostsFileInspector, FindsRedirectionsOfProtectedDomains) {
     const Case cases[] = {
         {"subdomain on loopback", "127.0.0.1 mail.gmail.com", {{1, "127.0.0.1", "mail.gmail.com"}}},
         {"same letters without a dot", "127.0.0.1 notgmail.com xgmail.com", {}},
-        {"upper case, trailing dot, tab", "0.0.0.0\tMAIL.GMAIL.COM.", {{1, "0.0.0.0", "mail.gmail.com"}}},
+        {"upper case, trailing dot, tab",
+         "0.0.0.0\tMAIL.GMAIL.COM.",
+         {{1, "0.0.0.0", "mail.gmail.com"}}},
         {"leading dots", "10.0.0.1 ..gmail.com", {{1, "10.0.0.1", "gmail.com"}}},
         {"IPv6 loopback", "::1 gmail.com", {{1, "::1", "gmail.com"}}},
         {"IPv6 with zone", "fe80::1%lo0 gmail.com", {{1, "fe80::1%lo0", "gmail.com"}}},
-        {"several names on a line", "1.2.3.4 a.example gmail.com  x.mail.ru",
+        {"several names on a line",
+         "1.2.3.4 a.example gmail.com  x.mail.ru",
          {{1, "1.2.3.4", "gmail.com"}, {1, "1.2.3.4", "x.mail.ru"}}},
         {"comment cuts the line", "1.2.3.4 gmail.com # mail.ru", {{1, "1.2.3.4", "gmail.com"}}},
         {"comment glued to a name", "1.2.3.4 gmail.com#mail.ru", {{1, "1.2.3.4", "gmail.com"}}},
@@ -47,21 +50,31 @@ TEST(HostsFileInspector, FindsRedirectionsOfProtectedDomains) {
         {"empty part", "1..2.3 gmail.com", {}},
         {"trailing dot on the address", "1.2.3.4. gmail.com", {}},
         {"a word as address", "localhost gmail.com", {}},
-        {"signed octets as written", "+1.2.3.4 gmail.com -0.0.0.0 mail.ru",
+        {"signed octets as written",
+         "+1.2.3.4 gmail.com -0.0.0.0 mail.ru",
          {{1, "+1.2.3.4", "gmail.com"}, {1, "+1.2.3.4", "mail.ru"}}},
         {"negative octet", "-1.2.3.4 gmail.com", {}},
         {"sign alone", "+.1.2.3 gmail.com", {}},
-        {"same address and host twice", "1.2.3.4 gmail.com\n\n1.2.3.4 GMAIL.com",
+        {"same address and host twice",
+         "1.2.3.4 gmail.com\n\n1.2.3.4 GMAIL.com",
          {{1, "1.2.3.4", "gmail.com"}}},
-        {"same host after two addresses", "1.2.3.4 gmail.com\n5.6.7.8 gmail.com",
+        {"same host after two addresses",
+         "1.2.3.4 gmail.com\n5.6.7.8 gmail.com",
          {{1, "1.2.3.4", "gmail.com"}, {2, "5.6.7.8", "gmail.com"}}},
         {"empty lines count", "\n\n  \n127.0.0.1 gmail.com", {{4, "127.0.0.1", "gmail.com"}}},
-        {"CR LF ends one line", "# hosts\r\n\r\n127.0.0.1 gmail.com\r\n", {{3, "127.0.0.1", "gmail.com"}}},
+        {"CR LF ends one line",
+         "# hosts\r\n\r\n127.0.0.1 gmail.com\r\n",
+         {{3, "127.0.0.1", "gmail.com"}}},
         {"lone CR ends a line", "x\r127.0.0.1 gmail.com", {{2, "127.0.0.1", "gmail.com"}}},
-        {"line separator ends a line", "x\u2028127.0.0.1 gmail.com", {{2, "127.0.0.1", "gmail.com"}}},
-        {"no-break space separates fields", "127.0.0.1\u00a0gmail.com", {{1, "127.0.0.1", "gmail.com"}}},
+        {"line separator ends a line",
+         "x\u2028127.0.0.1 gmail.com",
+         {{2, "127.0.0.1", "gmail.com"}}},
+        {"no-break space separates fields",
+         "127.0.0.1\u00a0gmail.com",
+         {{1, "127.0.0.1", "gmail.com"}}},
         {"full-width digits are no address", "\uff11.2.3.4 gmail.com", {}},
-        {"invalid bytes elsewhere", "\xff\xfe junk\n10.0.0.1 gmail.com \x80",
+        {"invalid bytes elsewhere",
+         "\xff\xfe junk\n10.0.0.1 gmail.com \x80",
          {{2, "10.0.0.1", "gmail.com"}}},
     };
     for (const auto& c : cases) {
@@ -102,8 +115,14 @@ protected:
 
 TEST_F(HostsMonitorTest, PeriodIsTheIntervalClampedToFiveToSixtyMinutes) {
     const std::pair<double, Duration> cases[] = {
-        {2, 5min}, {5, 5min}, {15, 15min}, {17.5, 1050s}, {60, 60min}, {90, 60min},
-        {std::numeric_limits<double>::quiet_NaN(), 5min}, {-3, 5min},
+        {2, 5min},
+        {5, 5min},
+        {15, 15min},
+        {17.5, 1050s},
+        {60, 60min},
+        {90, 60min},
+        {std::numeric_limits<double>::quiet_NaN(), 5min},
+        {-3, 5min},
     };
     for (const auto& [minutes, period] : cases) {
         EXPECT_EQ(HostsIntegrityMonitor::period(minutes), period) << minutes;
@@ -111,7 +130,8 @@ TEST_F(HostsMonitorTest, PeriodIsTheIntervalClampedToFiveToSixtyMinutes) {
 }
 
 TEST_F(HostsMonitorTest, IdleUntilConfiguredThenChecksAtOnceAndEveryPeriod) {
-    const std::string path = writeHosts("127.0.0.1 localhost\n203.0.113.7 mail.google.com gmail.com\n");
+    const std::string path =
+        writeHosts("127.0.0.1 localhost\n203.0.113.7 mail.google.com gmail.com\n");
     auto monitor = HostsIntegrityMonitor::create(path);
     EXPECT_FALSE(monitor->lastChecked.get());
     EXPECT_FALSE(monitor->isRunning());
@@ -149,7 +169,8 @@ TEST_F(HostsMonitorTest, IdleUntilConfiguredThenChecksAtOnceAndEveryPeriod) {
 
 TEST_F(HostsMonitorTest, OnlyAnOpenOrReadFailureLiftsTheBlock) {
     // Invalid bytes are not a read failure: the rest is still checked.
-    auto monitor = HostsIntegrityMonitor::create(writeHosts("\xc3\x28 bad\n127.0.0.1 gmail.com\xff\n10.0.0.1 mail.ru"));
+    auto monitor = HostsIntegrityMonitor::create(
+        writeHosts("\xc3\x28 bad\n127.0.0.1 gmail.com\xff\n10.0.0.1 mail.ru"));
     monitor->configure(true, 5);
     EXPECT_EQ(monitor->readError.get(), std::nullopt);
     EXPECT_EQ(monitor->suspiciousOverrides.get(),

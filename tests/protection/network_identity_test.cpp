@@ -1,6 +1,5 @@
 // The public network identity: the answer rules, and real exchanges with a loopback server.
 #include <gtest/gtest.h>
-
 #include <libsoup/soup.h>
 
 #include <chrono>
@@ -56,22 +55,36 @@ TEST(NetworkIdentityAnswers, ReadTheFieldsAndTheVPNRules) {
              "security":{"vpn":false,"proxy":false,"tor":false,"relay":false}})",
          {"203.0.113.9", "Germany", "Berlin", "Telekom", "Deutsche Telekom AG", "3320", false, ""}},
         {"address only", R"({"ip":"2001:db8::1"})", {"2001:db8::1", "", "", "", "", "", false, ""}},
-        {"flags in list order", R"({"ip":"a","security":{"proxy":true,"vpn":true}})",
+        {"flags in list order",
+         R"({"ip":"a","security":{"proxy":true,"vpn":true}})",
          {"a", "", "", "", "", "", true, "VPN"}},
-        {"relay alone", R"({"ip":"a","security":{"relay":true}})", {"a", "", "", "", "", "", true, "RELAY"}},
-        {"tor", R"({"ip":"a","security":{"tor":true,"relay":true}})", {"a", "", "", "", "", "", true, "TOR"}},
-        {"flag as text is not raised", R"({"ip":"a","security":{"vpn":"true","proxy":1}})",
+        {"relay alone",
+         R"({"ip":"a","security":{"relay":true}})",
+         {"a", "", "", "", "", "", true, "RELAY"}},
+        {"tor",
+         R"({"ip":"a","security":{"tor":true,"relay":true}})",
+         {"a", "", "", "", "", "", true, "TOR"}},
+        {"flag as text is not raised",
+         R"({"ip":"a","security":{"vpn":"true","proxy":1}})",
          {"a", "", "", "", "", "", false, ""}},
-        {"hosting provider", R"({"ip":"a","connection":{"isp":"Acme HOSTING Ltd"}})",
+        {"hosting provider",
+         R"({"ip":"a","connection":{"isp":"Acme HOSTING Ltd"}})",
          {"a", "", "", "Acme HOSTING Ltd", "", "", true, "VPN/Hosting"}},
-        {"keyword in the organisation", R"({"ip":"a","connection":{"org":"Nordic Telecom"}})",
+        {"keyword in the organisation",
+         R"({"ip":"a","connection":{"org":"Nordic Telecom"}})",
          {"a", "", "", "", "Nordic Telecom", "", true, "VPN/Hosting"}},
-        {"flag before keyword", R"({"ip":"a","connection":{"isp":"Hetzner"},"security":{"proxy":true}})",
+        {"flag before keyword",
+         R"({"ip":"a","connection":{"isp":"Hetzner"},"security":{"proxy":true}})",
          {"a", "", "", "Hetzner", "", "", true, "PROXY"}},
-        {"asn as text", R"({"ip":"a","connection":{"asn":"AS3320"}})", {"a", "", "", "", "", "AS3320", false, ""}},
-        {"fields of other types", R"({"ip":"a","country":7,"city":null,"connection":[1],"security":"x"})",
+        {"asn as text",
+         R"({"ip":"a","connection":{"asn":"AS3320"}})",
+         {"a", "", "", "", "", "AS3320", false, ""}},
+        {"fields of other types",
+         R"({"ip":"a","country":7,"city":null,"connection":[1],"security":"x"})",
          {"a", "", "", "", "", "", false, ""}},
-        {"success true is fine", R"({"success":true,"ip":"a"})", {"a", "", "", "", "", "", false, ""}},
+        {"success true is fine",
+         R"({"success":true,"ip":"a"})",
+         {"a", "", "", "", "", "", false, ""}},
     };
     for (const auto& c : cases) {
         const auto got = NetworkIdentityService::interpret(ok(c.body), knownVPN());
@@ -202,7 +215,8 @@ public:
     std::vector<std::string> requests;  // method and path
 
 private:
-    static void handle(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*, gpointer data) {
+    static void handle(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*,
+                       gpointer data) {
         auto* self = static_cast<LoopbackServer*>(data);
         self->requests.push_back(std::string(soup_server_message_get_method(msg)) + " " + path);
         soup_server_message_set_status(msg, static_cast<guint>(self->route.status), nullptr);
@@ -211,11 +225,14 @@ private:
         if (self->route.delayMs > 0) {
             soup_server_message_pause(msg);
             g_object_ref(msg);
-            g_timeout_add(static_cast<guint>(self->route.delayMs), [](gpointer m) -> gboolean {
-                soup_server_message_unpause(static_cast<SoupServerMessage*>(m));
-                g_object_unref(m);
-                return G_SOURCE_REMOVE;
-            }, msg);
+            g_timeout_add(
+                static_cast<guint>(self->route.delayMs),
+                [](gpointer m) -> gboolean {
+                    soup_server_message_unpause(static_cast<SoupServerMessage*>(m));
+                    g_object_unref(m);
+                    return G_SOURCE_REMOVE;
+                },
+                msg);
         }
     }
     SoupServer* server_ = nullptr;
@@ -225,7 +242,8 @@ private:
 // Runs the GLib loop (libsoup's callbacks) until the lookup has finished, at most 20 s.
 bool finishLookup(NetworkIdentityService& s) {
     const gint64 deadline = g_get_monotonic_time() + 20 * G_USEC_PER_SEC;
-    while (s.isRefreshing() && g_get_monotonic_time() < deadline) g_main_context_iteration(nullptr, TRUE);
+    while (s.isRefreshing() && g_get_monotonic_time() < deadline)
+        g_main_context_iteration(nullptr, TRUE);
     return !s.isRefreshing();
 }
 
@@ -247,12 +265,16 @@ TEST_F(NetworkIdentityTest, TalksToALoopbackServer) {
     };
     const Step steps[] = {
         {"VPN answer",
-         {200, R"({"ip":"198.51.100.4","country":"Sweden","connection":{"isp":"Mullvad VPN AB"}})", 0},
-         "198.51.100.4", true},
+         {200, R"({"ip":"198.51.100.4","country":"Sweden","connection":{"isp":"Mullvad VPN AB"}})",
+          0},
+         "198.51.100.4",
+         true},
         {"error status", {503, R"({"ip":"10.0.0.1"})", 0}, "Unavailable", true},
         {"not JSON", {200, "<html>busy</html>", 0}, "Unavailable", true},
-        {"too large", {200, "{\"ip\":\"10.0.0.2\",\"pad\":\"" + std::string(70 * 1024, 'x') + "\"}", 0},
-         "Unavailable", true},
+        {"too large",
+         {200, "{\"ip\":\"10.0.0.2\",\"pad\":\"" + std::string(70 * 1024, 'x') + "\"}", 0},
+         "Unavailable",
+         true},
         {"too slow", {200, R"({"ip":"10.0.0.3"})", 3000}, "Unavailable", true},
         {"plain success", {200, R"({"ip":"192.0.2.8","country":"Chile"})", 0}, "192.0.2.8", false},
         {"success false", {200, R"({"success":false})", 0}, "192.0.2.8", false},

@@ -1,7 +1,8 @@
 // The /proc reader: a laid-out tree for the rules, and real child processes for the real thing.
-#include <gtest/gtest.h>
+#include "platform/process_list.hpp"
 
 #include <glib.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,7 +13,6 @@
 #include <fstream>
 #include <thread>
 
-#include "platform/process_list.hpp"
 #include "protection/capture_monitor.hpp"
 #include "protection/remote_desktop_detector.hpp"
 #include "tests/support/test_env.hpp"
@@ -34,9 +34,9 @@ struct FakeProc {
 void layOut(const std::string& root, const FakeProc& p) {
     const std::string dir = root + "/" + std::to_string(p.pid);
     std::filesystem::create_directories(dir);
-    std::ofstream(dir + "/status") << "Name:\t" << p.comm << "\nUmask:\t0022\nState:\t" << p.state
-                                   << " (x)\nTgid:\t" << p.pid << "\nUid:\t" << p.uid << "\t"
-                                   << p.uid + 1 << "\t" << p.uid << "\t" << p.uid << "\n";
+    std::ofstream(dir + "/status")
+        << "Name:\t" << p.comm << "\nUmask:\t0022\nState:\t" << p.state << " (x)\nTgid:\t" << p.pid
+        << "\nUid:\t" << p.uid << "\t" << p.uid + 1 << "\t" << p.uid << "\t" << p.uid << "\n";
     std::ofstream(dir + "/stat") << p.pid << " (" << p.comm << ") " << p.state << " 1 1 1 0 -1 "
                                  << p.flags << " 0 0 0 0\n";
     std::ofstream(dir + "/cmdline", std::ios::binary) << p.cmdline;
@@ -87,13 +87,14 @@ TEST(ProcProcessList, PresentsTheUsersProcessesByTheirExecutable) {
     const uid_t me = 1000;
     const FakeProc procs[] = {
         {2, 0, "kthreadd", 'S', 0x00208040, "", ""},
-        {120, me, "zoom", 'S', 0x00400100, "/opt/zoom/zoom", std::string("/opt/zoom/zoom\0--x", 17)},
+        {120, me, "zoom", 'S', 0x00400100, "/opt/zoom/zoom",
+         std::string("/opt/zoom/zoom\0--x", 17)},
         {130, me, "obs", 'S', 0x00400000, "/usr/bin/obs (deleted)", ""},
-        {140, me + 1, "anydesk", 'S', 0, "/usr/bin/anydesk", ""},         // another user's
+        {140, me + 1, "anydesk", 'S', 0, "/usr/bin/anydesk", ""},  // another user's
         {150, me, "anydesk", 'S', 0, "", std::string("/usr/bin/anydesk\0--service", 26)},
-        {160, me, "a) (b", 'Z', 0, "", ""},                                 // zombie, odd comm
+        {160, me, "a) (b", 'Z', 0, "", ""},  // zombie, odd comm
         {170, me, "xscreensaver", 'S', 0, "/usr/bin/xscreensaver", ""},
-        {180, 0, "kworker/0:1", 'I', 0x04208060, "", ""},                   // kernel thread
+        {180, 0, "kworker/0:1", 'I', 0x04208060, "", ""},  // kernel thread
         {90, me, "bash", 'S', 0, "/usr/bin/bash", std::string("-bash\0", 6)},
     };
     for (const auto& p : procs) layOut(root, p);
@@ -155,7 +156,8 @@ TEST(ProcProcessList, CaptureMonitorSeesARunningRenamedZoom) {
     auto defaults = std::make_shared<MemoryDefaults>();
     const std::string dir = test::makeTempDir();
     auto protection = ScreenProtection::create(*defaults, scheduler->now(), false);
-    auto monitor = CaptureMonitor::create(std::make_shared<ProcProcessList>(), *defaults, protection);
+    auto monitor =
+        CaptureMonitor::create(std::make_shared<ProcProcessList>(), *defaults, protection);
     {
         RenamedSleep zoom(dir, "zoom", "zoom");
         ASSERT_TRUE(eventually([&] {

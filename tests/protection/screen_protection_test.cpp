@@ -1,7 +1,8 @@
 // Screen-protection modes and their transitions on a fake clock.
+#include "protection/screen_protection.hpp"
+
 #include <gtest/gtest.h>
 
-#include "protection/screen_protection.hpp"
 #include "tests/support/test_env.hpp"
 
 using namespace morvela;
@@ -16,7 +17,9 @@ protected:
     std::shared_ptr<ScreenProtection> make(bool monitoring = false) {
         return ScreenProtection::create(*defaults, scheduler->now(), monitoring);
     }
-    bool storedEnd() const { return defaults->object(ScreenProtection::suspendedUntilKey).has_value(); }
+    bool storedEnd() const {
+        return defaults->object(ScreenProtection::suspendedUntilKey).has_value();
+    }
 };
 
 TEST_F(ScreenProtectionTest, StoredSuspensionSurvivesARestartOnlyWhileInTheFuture) {
@@ -38,7 +41,8 @@ TEST_F(ScreenProtectionTest, StoredSuspensionSurvivesARestartOnlyWhileInTheFutur
 
     defaults->set(ScreenProtection::permanentlyDisabledKey, true);
     EXPECT_FALSE(make()->enabled());
-    defaults->set(ScreenProtection::permanentlyDisabledKey, "yes");  // the defaults' Boolean reading
+    defaults->set(ScreenProtection::permanentlyDisabledKey,
+                  "yes");  // the defaults' Boolean reading
     EXPECT_TRUE(make()->permanentlyDisabled.get());
 }
 
@@ -153,7 +157,8 @@ TEST_F(ScreenProtectionTest, PermanentOffNeedsConsentAndSurvivesARestart) {
 
     p->enable();
     EXPECT_TRUE(p->enabled());
-    EXPECT_EQ(defaults->boolean(ScreenProtection::permanentlyDisabledKey), false);  // present, false
+    EXPECT_EQ(defaults->boolean(ScreenProtection::permanentlyDisabledKey),
+              false);  // present, false
     EXPECT_FALSE(storedEnd());
 
     // A suspension also leaves Off.

@@ -1,7 +1,6 @@
 // The shield, the window probe and the controls on real GTK windows (under a virtual X server).
-#include <gtest/gtest.h>
-
 #include <glib/gstdio.h>
+#include <gtest/gtest.h>
 #include <gtkmm.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -42,8 +41,8 @@ void waitForPaint(Gtk::Widget& widget) {
     GdkFrameClock* clock = gtk_widget_get_frame_clock(widget.gobj());
     ASSERT_NE(clock, nullptr);
     bool painted = false;
-    const gulong id = g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](bool* flag) { *flag = true; }),
-                                               &painted);
+    const gulong id = g_signal_connect_swapped(
+        clock, "after-paint", G_CALLBACK(+[](bool* flag) { *flag = true; }), &painted);
     widget.queue_draw();
     EXPECT_TRUE(pumpUntil([&] { return painted; }));
     g_signal_handler_disconnect(clock, id);
@@ -105,7 +104,8 @@ struct FakeTool {
     pid_t pid = -1;
     FakeTool(const std::string& dir, const std::string& name) {
         const std::string path = dir + "/" + name;
-        std::filesystem::copy_file("/bin/sleep", path, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file("/bin/sleep", path,
+                                   std::filesystem::copy_options::overwrite_existing);
         ::chmod(path.c_str(), 0755);
         pid = ::fork();
         if (pid == 0) {
@@ -173,7 +173,9 @@ protected:
             window.set_default_size(640, 420);
             window.present();
         }
-        bool ready() { return window.is_active() && shield->probe().attached() && shield->get_width() > 0; }
+        bool ready() {
+            return window.is_active() && shield->probe().attached() && shield->get_width() > 0;
+        }
     };
 
     std::string tempDir;
@@ -185,7 +187,8 @@ TEST_F(ShieldDisplayTest, CoversTheContentWhileACaptureToolRuns) {
     ShieldedWindow w;
     ASSERT_TRUE(pumpUntil([&] { return w.ready(); }));
     CaptureMonitor::shared()->scan();
-    ASSERT_EQ(protection->captureApplication.get(), std::nullopt) << "a capture tool runs on this machine";
+    ASSERT_EQ(protection->captureApplication.get(), std::nullopt)
+        << "a capture tool runs on this machine";
     ASSERT_TRUE(pumpUntil([&] { return !w.shield->contentHidden(); }));
     EXPECT_FALSE(w.shield->probe().coverShown());
 
@@ -225,7 +228,8 @@ TEST_F(ShieldDisplayTest, ProbeCoversInactiveWindowsAndTheHeldChord) {
     EXPECT_TRUE(probe.handleKeyPress(four, kShift | kSuper));  // swallowed
     EXPECT_TRUE(probe.coverShown());
     EXPECT_TRUE(protection->captureShortcutActive());
-    EXPECT_TRUE(probe.handleKeyPress(keycodeOf(GDK_KEY_3), kShift | kSuper | Gdk::ModifierType::ALT_MASK));
+    EXPECT_TRUE(
+        probe.handleKeyPress(keycodeOf(GDK_KEY_3), kShift | kSuper | Gdk::ModifierType::ALT_MASK));
     EXPECT_FALSE(probe.handleKeyPress(six, kShift | kSuper));  // passed on, still the chord
     EXPECT_FALSE(probe.handleKeyPress(four, kShift));
     ASSERT_TRUE(pumpUntil([&] { return a.shield->contentHidden(); }));
@@ -249,7 +253,7 @@ TEST_F(ShieldDisplayTest, ProbeCoversInactiveWindowsAndTheHeldChord) {
     ASSERT_TRUE(pumpUntil([&] { return probe.coverShown(); }));
     EXPECT_FALSE(b.shield->probe().coverShown());
     EXPECT_TRUE(isInside(a.shield->pick(a.pageButton.get_allocation().get_x() + 2,
-                                         a.pageButton.get_allocation().get_y() + 2),
+                                        a.pageButton.get_allocation().get_y() + 2),
                          a.content));
     b.window.hide();
     a.window.present();
@@ -280,6 +284,8 @@ TEST_F(ShieldDisplayTest, ButtonAndOptionsChangeProtection) {
     auto* options = button.options();
     EXPECT_EQ(options->statusText(), "Protection is enabled");
     EXPECT_EQ(options->stepperText(), "Allow capture for 15 minutes");
+    ASSERT_TRUE(pumpUntil([&] { return options->get_width() > 0; }));
+    snapshotToPNG(*options->get_child(), "protection-options.png", 0, 0);
     options->stepper().set_value(3);
     EXPECT_EQ(options->stepperText(), "Allow capture for 5 minutes");
     options->stepper().set_value(250);
@@ -296,7 +302,8 @@ TEST_F(ShieldDisplayTest, ButtonAndOptionsChangeProtection) {
     ASSERT_NE(button.options(), nullptr);
     EXPECT_EQ(button.options()->stepperText(), "Allow capture for 15 minutes");  // afresh
     click(button.options()->hideNowButton());
-    ASSERT_TRUE(pumpUntil([&] { return w.shield->contentHidden() && button.options() == nullptr; }));
+    ASSERT_TRUE(
+        pumpUntil([&] { return w.shield->contentHidden() && button.options() == nullptr; }));
     EXPECT_TRUE(w.shield->showContentButton().get_visible());
     click(w.shield->showContentButton());
     ASSERT_TRUE(pumpUntil([&] { return !w.shield->contentHidden(); }));

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
-
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "analysis/trusted_email_domains.hpp"
 
@@ -42,10 +41,10 @@ TEST(TrustedEmailDomains, ContainsListedDomainsAndTheirSubdomainsOnly) {
         {"..gmail.com..", true},
         {"mail.google.gmail.com", true},
         {"a.b.c.d.yandex.ru", true},
-        {"notgmail.com", false},   // same letters, no dot boundary
+        {"notgmail.com", false},  // same letters, no dot boundary
         {"gmail.com.evil.example", false},
-        {"com", false},            // the top-level domain alone
-        {"co.uk", false},          // the second-level part of a listed three-label name
+        {"com", false},    // the top-level domain alone
+        {"co.uk", false},  // the second-level part of a listed three-label name
         {"yahoo.co.uk", true},
         {"uk", false},
         {std::nullopt, false},
@@ -63,7 +62,8 @@ TEST(TrustedEmailDomains, BootstrapDefinesOneFrozenSortedArray) {
     const std::string head = "window.__morvelaTrustedEmailDomains = Object.freeze(";
     ASSERT_EQ(script.rfind(head, 0), 0u);
     ASSERT_TRUE(script.ends_with(");"));
-    const auto json = nlohmann::json::parse(script.substr(head.size(), script.size() - head.size() - 2));
+    const auto json =
+        nlohmann::json::parse(script.substr(head.size(), script.size() - head.size() - 2));
     ASSERT_TRUE(json.is_array());
     ASSERT_EQ(json.size(), 400u);
     std::vector<std::string> names = json.get<std::vector<std::string>>();

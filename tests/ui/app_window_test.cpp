@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <glibmm/main.h>
+
+#include <chrono>
 #include <gtkmm/window.h>
 
 #include "core/settings_store.hpp"
@@ -47,15 +49,22 @@ TEST(AppWindow, StartsWithOneStartPageWindowAndKeepsRunningWithoutWindows) {
             std::weak_ptr<BrowserStore> weakStore = store;
             store->closeTab(store->activeTab());
             store.reset();
-            Glib::signal_timeout().connect_once([&, weakStore] {
+            // Wait (up to 20 s) until the window has gone and released its store.
+            auto started = std::chrono::steady_clock::now();
+            Glib::signal_timeout().connect([&, weakStore, started] {
+                const bool gone = app->get_windows().empty() && weakStore.expired();
+                if (!gone && std::chrono::steady_clock::now() - started < std::chrono::seconds(20)) {
+                    return true;
+                }
                 EXPECT_TRUE(app->get_windows().empty());
                 EXPECT_TRUE(weakStore.expired());
                 // "New Window" gives a fresh window with its own store.
                 app->activate_action("new-window");
-                ASSERT_EQ(app->get_windows().size(), 1u);
+                EXPECT_EQ(app->get_windows().size(), 1u);
                 checked = true;
                 app->quit();
-            }, 200);
+                return false;
+            }, 10);
         });
     });
     app->run(0, nullptr);

@@ -24,6 +24,9 @@ struct Process {
     std::string tempDir;
     std::shared_ptr<MemoryDefaults> defaults;
     Glib::RefPtr<KestrowaneApp> app;
+    ~Process() {
+        if (!tempDir.empty()) removeTree(tempDir);
+    }
 };
 
 Process& process() {
@@ -41,6 +44,9 @@ Process& process() {
                     done({true, 200, R"({"ip":"203.0.113.7","country":"Netherlands","city":"Amsterdam"})"});
                 });
             });
+        // WebKit draws through its own compositor otherwise, which a widget snapshot under a
+        // virtual display does not see.
+        setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
         made.defaults = std::make_shared<MemoryDefaults>();
         made.defaults->set("browserLanguage", "en");
         made.defaults->set("enhancedReadinessConfigured", true);

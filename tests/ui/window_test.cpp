@@ -54,6 +54,12 @@ TEST_F(WindowTest, ComposesTheRowsInOrderAndHidesTheOptionalOnes) {
     EXPECT_EQ(shownRows(view), (std::vector<std::string>{"tabs", "navigation", "bookmarks", "security",
                                                          "progress", "find", "question", "content",
                                                          "status"}));
+    // Even with every row shown the content fits the smallest window (the menu bar above it).
+    int minimum = 0, natural = 0, mb = 0, nb = 0;
+    view.get_child()->measure(Gtk::Orientation::HORIZONTAL, -1, minimum, natural, mb, nb);
+    EXPECT_LE(minimum, 940);
+    view.get_child()->measure(Gtk::Orientation::VERTICAL, 940, minimum, natural, mb, nb);
+    EXPECT_LE(minimum, 600);
     // The window cannot be made smaller than the bars are laid out for.
     int w = 0, h = 0;
     view.get_size_request(w, h);
@@ -61,6 +67,12 @@ TEST_F(WindowTest, ComposesTheRowsInOrderAndHidesTheOptionalOnes) {
     EXPECT_EQ(h, 640);
     // The menu bar is shown in every window.
     EXPECT_TRUE(view.get_show_menubar());
+
+    // At the smallest size every row still fits (the picture shows it).
+    view.set_default_size(940, 640);
+    ASSERT_TRUE(waitUntil([&] { return view.get_width() == 940 && view.get_height() == 640; }));
+    settle(view);
+    EXPECT_FALSE(saveSnapshot(view, "smallest-window").empty());
 }
 
 TEST_F(WindowTest, TheTabStripOverflowsAtTheWidthRule) {
@@ -172,6 +184,12 @@ TEST_F(WindowTest, TabButtonsShowTheTabsState) {
     settle(view);
     EXPECT_EQ(button->statusIcon(), ui::icon::asleep);
     tab->isSuspended = false;
+
+    // Page titles are plain text, also in the tab menu, where "_" is no mnemonic mark.
+    tab->title = "<b>Bold</b> & a_b";
+    settle(view);
+    EXPECT_EQ(button->titleText(), "<b>Bold</b> & a_b");
+    EXPECT_EQ(menuLabels(view.tabStrip().tabMenu())[1], "<b>Bold</b> & a__b");
 
     // A long title is cut; the close button stays at the trailing edge.
     tab->title = std::string(200, 'W');

@@ -63,7 +63,13 @@ SheetWindow::SheetWindow(Gtk::Window& parent, std::unique_ptr<SheetView> content
         false);
 }
 
-SheetWindow::~SheetWindow() { unset_child(); }
+// The content outlives the window's own widgets only until here: let go of the default button
+// and the child before the content is destroyed.
+SheetWindow::~SheetWindow() {
+    unset_default_widget();
+    unset_focus();
+    unset_child();
+}
 
 void SheetWindow::update(BrowserView& view, const std::string& language) {
     set_title(content_->title(language));

@@ -7,30 +7,6 @@
 
 namespace morvela {
 
-namespace {
-
-// Writes the list to its file. The service keeps its writer to itself; this reaches it the way
-// a subclass would, and goes once the service offers a removal by id (see removeBookmark).
-struct BookmarkWriter : BookmarkService {
-    static void write(BookmarkService& service) { (service.*(&BookmarkWriter::save))(); }
-};
-
-// Removes every bookmark with the id, keeping the others' order, and saves the list.
-template <class Service = BookmarkService>
-void removeBookmark(Service& bookmarks, const std::string& id) {
-    if constexpr (requires { bookmarks.remove(id); }) {
-        bookmarks.remove(id);
-    } else {
-        // PENDING(engine helper): BookmarkService has no public removal by id yet.
-        bookmarks.items.modify([&](std::vector<BookmarkItem>& list) {
-            std::erase_if(list, [&](const BookmarkItem& b) { return b.id == id; });
-        });
-        BookmarkWriter::write(bookmarks);
-    }
-}
-
-}  // namespace
-
 BookmarkMenu::BookmarkMenu(BrowserView& view, BookmarkItem item)
     : view_(view), item_(std::move(item)) {
     star_.set_from_icon_name(ui::icon::starFilled);
@@ -74,7 +50,7 @@ void BookmarkMenu::openInNewTab() {
 
 void BookmarkMenu::remove() {
     // Runs from this menu's own action: the bar rebuilds (and deletes this menu) on a later turn.
-    removeBookmark(*view_.store()->bookmarks, item_.id);
+    view_.store()->bookmarks->remove(item_.id);
 }
 
 BookmarksBar::BookmarksBar(BrowserView& view) : view_(view) {

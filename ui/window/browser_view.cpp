@@ -80,6 +80,10 @@ BrowserView::~BrowserView() {
     focusRequests_.reset();
     sheetWindow_.reset();
     detailWindow_.reset();
+    // The rows are members and go before the window itself: the window must not keep pointing
+    // at one of them.
+    unset_default_widget();
+    unset_focus();
     unset_child();
 }
 

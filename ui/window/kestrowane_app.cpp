@@ -4,6 +4,10 @@
 #include <glibmm/main.h>
 #include <gtkmm/settings.h>
 
+#include <gdkmm/clipboard.h>
+#include <gdkmm/display.h>
+
+#include "analysis/ai_page_analysis.hpp"
 #include "core/settings_store.hpp"
 #include "ui/window/browser_commands.hpp"
 #include "ui/window/browser_view.hpp"
@@ -27,6 +31,10 @@ void KestrowaneApp::on_startup() {
     add_action("new-window", [this] { openWindow(); });
     BrowserCommands::installAccelerators(*this);
     followSystemColorScheme();
+    // The text sent for AI analysis goes to the desktop clipboard, as the page never writes it.
+    AIPageAnalysis::setClipboardWriter([](const std::string& text) {
+        if (auto display = Gdk::Display::get_default()) display->get_clipboard()->set_text(text);
+    });
 
     // The menu bar follows the interface language and the readiness switch's title.
     auto rebuildLater = [this](const auto&) {

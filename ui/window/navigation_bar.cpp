@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/app_language.hpp"
-#include "ui/window/a11y.hpp"
+#include "ui/window/widget_helpers.hpp"
 #include "ui/window/browser_view.hpp"
 #include "ui/window/engine_bridge.hpp"
 #include "protection/gtk/privacy_control_style.hpp"
@@ -31,13 +31,6 @@ void setIcon(Gtk::Image& image, std::string& shown, const char* name) {
     image.set_from_icon_name(name);
 }
 
-void setClass(Gtk::Widget& w, const char* cls, bool on) {
-    if (on) {
-        w.add_css_class(cls);
-    } else {
-        w.remove_css_class(cls);
-    }
-}
 }  // namespace
 
 NavigationBar::NavigationBar(BrowserView& view)
@@ -170,8 +163,8 @@ void NavigationBar::update() {
 
     const bool secure = tab && tab->url->scheme() == "https";
     setIcon(siteImage_, siteIcon_, secure ? ui::icon::lock : ui::icon::warning);
-    setClass(siteImage_, "morvela-secondary", secure);
-    setClass(siteImage_, "morvela-orange", !secure);
+    ui::setClass(siteImage_, "morvela-secondary", secure);
+    ui::setClass(siteImage_, "morvela-orange", !secure);
     site_.set_tooltip_text(ui::text(language, "Site security information"));
 
     if (address_.get_text().raw() != store->addressText.get()) {
@@ -181,8 +174,8 @@ void NavigationBar::update() {
 
     const bool bookmarked = store->bookmarks->contains(tab ? std::optional<Url>(tab->url.get()) : std::nullopt);
     setIcon(starImage_, starIcon_, bookmarked ? ui::icon::starFilled : ui::icon::starEmpty);
-    setClass(starImage_, "morvela-yellow", bookmarked);
-    setClass(starImage_, "morvela-secondary", !bookmarked);
+    ui::setClass(starImage_, "morvela-yellow", bookmarked);
+    ui::setClass(starImage_, "morvela-secondary", !bookmarked);
     star_.set_tooltip_text(ui::text(language, "Bookmark this page (Ctrl+D)"));
 
     workspaceLabel_.set_text(tr(language, "AI Workspace", "ИИ-пространство"));

@@ -2,20 +2,11 @@
 
 #include "core/app_language.hpp"
 #include "ui/window/browser_view.hpp"
+#include "ui/window/widget_helpers.hpp"
 #include "ui/window/style.hpp"
 #include "ui/window/ui_text.hpp"
 
 namespace morvela {
-
-namespace {
-void setClass(Gtk::Widget& w, const char* cls, bool on) {
-    if (on) {
-        w.add_css_class(cls);
-    } else {
-        w.remove_css_class(cls);
-    }
-}
-}  // namespace
 
 std::string chipNumber(SecurityModule module, const ModuleResult& result) {
     if (module == SecurityModule::surveillance && result.trackerRequestCount) {
@@ -138,8 +129,8 @@ void SecurityBar::update() {
         screenImage_.set_from_icon_name(screenIcon);
     }
     screenLabel_.set_text(status.isDetected ? status.tool : tr(language, "Screen Clean", "Экран чист"));
-    setClass(screen_, "morvela-red", status.isDetected);
-    setClass(screen_, "dim-label", !status.isDetected);
+    ui::setClass(screen_, "morvela-red", status.isDetected);
+    ui::setClass(screen_, "dim-label", !status.isDetected);
     screen_.set_tooltip_text(ui::text(language, "Screen sharing detector"));
 
     const auto& info = store->networkIdentity->info.get();
@@ -149,8 +140,8 @@ void SecurityBar::update() {
         ipImage_.set_from_icon_name(ipIcon);
     }
     ipLabel_.set_text(morvela::ipChipText(info.ipAddress, language));
-    setClass(ip_, "morvela-orange", info.isVPN);
-    setClass(ip_, "dim-label", !info.isVPN);
+    ui::setClass(ip_, "morvela-orange", info.isVPN);
+    ui::setClass(ip_, "dim-label", !info.isVPN);
     ip_.set_tooltip_text(ui::text(language, "Public IP and VPN status"));
 }
 

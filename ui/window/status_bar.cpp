@@ -3,15 +3,10 @@
 #include "core/app_language.hpp"
 #include "platform/format.hpp"
 #include "ui/window/browser_view.hpp"
+#include "ui/window/widget_helpers.hpp"
 #include "ui/window/ui_text.hpp"
 
 namespace morvela {
-
-namespace {
-void setText(Gtk::Label& label, const std::string& text) {
-    if (label.get_text().raw() != text) label.set_text(text);
-}
-}  // namespace
 
 std::string formatMemory(uint64_t bytes) {
     constexpr double kKB = 1024.0, kMB = kKB * 1024.0, kGB = kMB * 1024.0;
@@ -78,7 +73,7 @@ void StatusBar::update() {
     auto tab = store->activeTab();
     const std::string language = view_.language();
 
-    setText(status_, tab ? tab->statusText.get() : tr(language, "Ready", "Готово"));
+    ui::setText(status_, tab ? tab->statusText.get() : tr(language, "Ready", "Готово"));
 
     const bool hasEvents = tab && !tab->transmissions->empty();
     trackers_.set_visible(hasEvents);
@@ -96,7 +91,7 @@ void StatusBar::update() {
 
     traffic_.set_visible(static_cast<bool>(tab));
     if (tab) {
-        setText(traffic_, "↓ " + BrowserStore::formatBytes(tab->downloadedBytes.get()) + "  ↑ " +
+        ui::setText(traffic_, "↓ " + BrowserStore::formatBytes(tab->downloadedBytes.get()) + "  ↑ " +
                               BrowserStore::formatBytes(tab->uploadedBytes.get()));
     }
 
@@ -133,7 +128,7 @@ void StatusBar::update() {
         memoryMenu_->append_section(reclaim);
     }
 
-    setText(product_, ui::text(language, "Morvela · WebKit"));
+    ui::setText(product_, ui::text(language, "Morvela · WebKit"));
 }
 
 }  // namespace morvela

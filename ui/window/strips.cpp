@@ -5,15 +5,10 @@
 
 #include "core/app_language.hpp"
 #include "ui/window/browser_view.hpp"
+#include "ui/window/widget_helpers.hpp"
 #include "ui/window/ui_text.hpp"
 
 namespace morvela {
-
-namespace {
-void setText(Gtk::Label& label, const std::string& text) {
-    if (label.get_text().raw() != text) label.set_text(text);
-}
-}  // namespace
 
 // ----- progress strip ---------------------------------------------------------------------
 
@@ -66,7 +61,7 @@ void AnalysisProgress::on_unmap() {
 
 void AnalysisProgress::update() {
     const std::string language = view_.language();
-    setText(message_, view_.store()->analysisMessage.get());
+    ui::setText(message_, view_.store()->analysisMessage.get());
     cancel_.set_label(ui::text(language, "Cancel"));
 }
 
@@ -111,7 +106,7 @@ void FindBar::update() {
     auto store = view_.store();
     if (field_.get_text().raw() != store->findText.get()) field_.set_text(store->findText.get());
     field_.set_placeholder_text(ui::text(view_.language(), "Find"));
-    setText(result_, store->findResult.get());
+    ui::setText(result_, store->findResult.get());
 }
 
 // ----- AI-question banner -----------------------------------------------------------------
@@ -147,7 +142,7 @@ AIQuestionBanner::AIQuestionBanner(BrowserView& view)
 void AIQuestionBanner::update() {
     auto store = view_.store();
     const std::string language = view_.language();
-    setText(text_, tr(language, "Question for ", "Вопрос для ") +
+    ui::setText(text_, tr(language, "Question for ", "Вопрос для ") +
                        displayName(store->sessionSearch->provider.get()) + ": " +
                        store->pendingAIPrompt.get());
     copy_.set_label(tr(language, "Copy question", "Скопировать вопрос"));

@@ -78,8 +78,12 @@ constexpr const char* kCss = R"css(
   border: 1px solid rgba(128, 128, 128, 0.25); border-radius: 7px; box-shadow: none; }
 .morvela-provider label { color: inherit; }
 .morvela-provider.current { color: rgb(0, 122, 255); background: rgba(0, 122, 255, 0.12); }
-.morvela-startpage button.suggested-action:not(:disabled) label { color: white; }
-.morvela-startpage button:disabled label { color: rgba(0, 0, 0, 0.35); }
+.morvela-startpage button.suggested-action { background: rgb(0, 122, 255); color: white;
+  border: none; box-shadow: none; }
+.morvela-startpage button.suggested-action label { color: white; }
+.morvela-startpage button.suggested-action:disabled { background: rgba(0, 0, 0, 0.06);
+  border: 1px solid rgba(0, 0, 0, 0.15); }
+.morvela-startpage button.suggested-action:disabled label { color: rgba(0, 0, 0, 0.35); }
 
 .morvela-alarm { background-color: @theme_bg_color; }
 .morvela-alarm-icon { color: rgb(235, 66, 54); }

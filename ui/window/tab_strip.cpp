@@ -1,12 +1,13 @@
 #include "ui/window/tab_strip.hpp"
 
 #include <gtkmm/adjustment.h>
+#include <glibmm/main.h>
 #include <gtkmm/gestureclick.h>
 
 #include <algorithm>
 
 #include "core/app_language.hpp"
-#include "ui/window/a11y.hpp"
+#include "ui/window/widget_helpers.hpp"
 #include "ui/window/browser_view.hpp"
 #include "ui/window/start_page.hpp"
 #include "ui/window/ui_text.hpp"
@@ -187,6 +188,7 @@ TabStrip::TabStrip(BrowserView& view) : Glib::ObjectBase("MorvelaTabStrip"), vie
 }
 
 TabStrip::~TabStrip() {
+    scrollQueued_.disconnect();
     for (Gtk::Widget* w : std::initializer_list<Gtk::Widget*>{&logo_, &prev_, &scroller_, &next_, &menuButton_}) {
         w->unparent();
     }
@@ -242,7 +244,13 @@ void TabStrip::size_allocate_vfunc(int width, int height, int) {
         x += kChevronWidth + kSpacing;
         place(menuButton_, x, centred(kChevronHeight), kChevronWidth, kChevronHeight);
     }
-    if (pendingScroll_) scrollToActive();
+    // Scrolling moves the row, which must not happen in the middle of laying it out.
+    if (pendingScroll_ && !scrollQueued_.connected()) {
+        scrollQueued_ = Glib::signal_idle().connect([this] {
+            scrollToActive();
+            return false;
+        });
+    }
 }
 
 void TabStrip::scrollToActive() {

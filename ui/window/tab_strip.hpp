@@ -119,6 +119,7 @@ private:
     std::optional<std::string> lastActiveID_;
     std::optional<std::string> pendingScroll_;
     bool initialised_ = false;
+    sigc::connection scrollQueued_;
     TabStripLayout layout_;
     int width_ = 0;
 };

@@ -14,7 +14,9 @@ WebContent::WebContent(BrowserView& view) : view_(view), startPage_(*view.store(
     set_hhomogeneous(true);
     set_vhomogeneous(true);
     add(blank_, "blank");
-    add(startPage_, "start");
+    startScroller_.set_policy(Gtk::PolicyType::AUTOMATIC, Gtk::PolicyType::AUTOMATIC);
+    startScroller_.set_child(startPage_);
+    add(startScroller_, "start");
     set_visible_child("blank");
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <gtkmm/box.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/stack.h>
 
 #include <map>
@@ -43,6 +44,9 @@ private:
     void removeHost(const std::string& tabID);
 
     BrowserView& view_;
+    // The start page scrolls when the window is lower than the page, so it never holds the
+    // window open.
+    Gtk::ScrolledWindow startScroller_;
     StartPageView startPage_;
     Gtk::Box blank_;
     std::map<std::string, WebViewHost> hosts_;
