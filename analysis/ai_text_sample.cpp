@@ -1,5 +1,7 @@
 #include "analysis/ai_text_sample.hpp"
 
+#include "analysis/text_ops.hpp"
+
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/regex.h>
@@ -16,15 +18,8 @@ namespace morvela {
 
 namespace {
 
-icu::UnicodeString fromUTF8(std::string_view s) {
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
-}
-
-std::string toUTF8(const icu::UnicodeString& u) {
-    std::string out;
-    u.toUTF8String(out);
-    return out;
-}
+using text::fromUTF8;
+using text::toUTF8;
 
 bool isSpace(UChar32 c) { return u_isUWhiteSpace(c); }
 

@@ -9,8 +9,6 @@
 
 namespace morvela::text {
 
-namespace {
-
 icu::UnicodeString fromUTF8(std::string_view s) {
     return icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
 }
@@ -20,8 +18,6 @@ std::string toUTF8(const icu::UnicodeString& u) {
     u.toUTF8String(out);
     return out;
 }
-
-}  // namespace
 
 bool isASCII(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });

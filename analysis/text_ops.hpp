@@ -9,11 +9,17 @@
 
 #include <unicode/uversion.h>
 
+#include <unicode/unistr.h>
+
 U_NAMESPACE_BEGIN
 class RegexPattern;
 U_NAMESPACE_END
 
 namespace morvela::text {
+
+// UTF-8 <-> ICU strings; invalid UTF-8 sequences read as U+FFFD.
+icu::UnicodeString fromUTF8(std::string_view s);
+std::string toUTF8(const icu::UnicodeString& u);
 
 // One row of a bilingual text table: a key with its English and Russian texts.
 struct TextRow {

@@ -8,27 +8,15 @@
 #include <libsoup/soup.h>
 #include <webkit/webkit.h>
 
+#include "analysis/page_bridge.hpp"
+
 namespace morvela::test {
 
 namespace {
 
-// The browser's bridge shims, as the engine installs them (page world and isolated world).
-constexpr const char* kPageBridge = R"JS((function () {
-  try {
-    if (!window.chrome) window.chrome = {};
-    if (!window.chrome.webview) window.chrome.webview = {};
-    window.chrome.webview.postMessage = function (message) {
-      try { window.webkit.messageHandlers.kestrowane.postMessage(message); } catch (e) {}
-    };
-  } catch (e) {}
-})();)JS";
-constexpr const char* kIsolatedBridge = R"JS((function () {
-  if (!window.chrome) window.chrome = {};
-  if (!window.chrome.webview) window.chrome.webview = {};
-  window.chrome.webview.postMessage = function (message) {
-    try { window.webkit.messageHandlers.morvela.postMessage(message); } catch (e) {}
-  };
-})();)JS";
+// The browser's bridge shims, exactly as the engine installs them.
+const char* const kPageBridge = PageBridge::kPageWorldScript;
+const char* const kIsolatedBridge = PageBridge::kIsolatedWorldShim;
 
 std::optional<std::string> readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
