@@ -22,6 +22,10 @@ public:
     // Stops loading, detaches every delegate and observation and removes the page bridge; the
     // engine does nothing afterwards.
     virtual void shutdown() = 0;
+    // Called after shutdown() when the tab goes to sleep: ends the page's process now. Left to
+    // itself the engine may keep an idle process around for reuse for minutes, which would hand
+    // back none of the memory the sleeping tab was meant to free.
+    virtual void releaseProcess() {}
     virtual void load(const Url& url) = 0;
     virtual void stopLoading() = 0;
     virtual void reload() = 0;

@@ -66,7 +66,10 @@ void BrowserTab::resetForNavigation(const Url& u) {
 }
 
 void BrowserTab::suspend() {
-    dropEngine();
+    if (auto e = std::exchange(residentEngine, nullptr)) {
+        e->shutdown();
+        e->releaseProcess();
+    }
     isSuspended = true;
     canGoBack = false;
     canGoForward = false;

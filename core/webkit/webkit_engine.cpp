@@ -220,6 +220,14 @@ WebKitBrowserEngine::~WebKitBrowserEngine() {
     }
 }
 
+void WebKitBrowserEngine::releaseProcess() {
+    // WebKit keeps the process of a closed view in its process cache for minutes (and the cache
+    // cannot be switched off); the view has no related views sharing its process, since pop-ups
+    // open as tabs of their own. Ends only after shutdown(), so the termination is not taken for
+    // a crash of the page.
+    if (shutDown_ && view_) webkit_web_view_terminate_web_process(view_.get());
+}
+
 void WebKitBrowserEngine::shutdown() {
     if (shutDown_) return;
     shutDown_ = true;

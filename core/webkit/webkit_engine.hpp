@@ -39,6 +39,7 @@ public:
 
     // ----- BrowserEngine ---------------------------------------------------------------------
     void shutdown() override;
+    void releaseProcess() override;
     void load(const Url& url) override;
     void stopLoading() override;
     void reload() override;

@@ -81,7 +81,9 @@ TEST_F(BrowserTabTest, SuspendKeepsThePageAndResumeReloadsWithZoom) {
     tab->transmissions = {TelemetryTransmission{}};
     tab->selectedText = "x";
     tab->suspend();
-    EXPECT_EQ(first->calls.back(), "shutdown");
+    // Sleeping ends the page's process too, after the engine stopped listening to it.
+    EXPECT_EQ((std::vector<std::string>(first->calls.end() - 2, first->calls.end())),
+              (std::vector<std::string>{"shutdown", "release"}));
     EXPECT_EQ(tab->residentEngine, nullptr);
     EXPECT_TRUE(tab->isSuspended.get());
     EXPECT_FALSE(tab->canGoBack.get());
@@ -118,7 +120,7 @@ TEST_F(BrowserTabTest, WakingWithMediaBlockedLoadsOnlyAfterTheBlockerIsInPlace) 
     auto second = engines.built.back();
     tab->suspend();
     second->pendingMedia.front()();
-    EXPECT_EQ(second->calls.back(), "shutdown");
+    EXPECT_EQ(second->calls.back(), "release");
 }
 
 TEST_F(BrowserTabTest, ShowStartPageDropsTheEngine) {

@@ -90,9 +90,9 @@ static void runScenario(KestrowaneApp& app, test::LoopbackServer& server, bool& 
     EXPECT_TRUE(store->tabs.get()[0]->isStartPage.get());
     EXPECT_EQ(governor->sleepingCount.get(), kPages - awakeCount(*store));
 
-    // The web processes of the sleeping tabs exit, but for one: WebKit keeps the last process of
-    // a site in its process cache for a few minutes, and every page here is on the same site.
-    EXPECT_TRUE(waitUntil([&] { return webProcesses().size() <= static_cast<std::size_t>(awakeCount(*store) + 1); }, 20))
+    // The web processes of the sleeping tabs exit (none is kept in WebKit's process cache,
+    // although every page here is on the same site).
+    EXPECT_TRUE(waitUntil([&] { return webProcesses().size() <= static_cast<std::size_t>(awakeCount(*store)); }, 20))
         << "web processes: " << webProcesses().size() << " of " << allAwake;
 
     // Selecting the sleeping first tab builds a new engine at its zoom and reloads it.

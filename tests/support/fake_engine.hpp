@@ -18,6 +18,7 @@ public:
     std::weak_ptr<BrowserTab> tab;
 
     void shutdown() override { calls.push_back("shutdown"); }
+    void releaseProcess() override { calls.push_back("release"); }
     void load(const Url& url) override { calls.push_back("load " + url.absoluteString()); }
     void stopLoading() override { calls.push_back("stop"); }
     void setPageZoom(double z) override { calls.push_back("zoom " + std::to_string(z).substr(0, 4)); }
