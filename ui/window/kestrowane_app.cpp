@@ -10,6 +10,7 @@
 #include "analysis/ai_page_analysis.hpp"
 #include "core/settings_store.hpp"
 #include "ui/window/browser_commands.hpp"
+#include "ui/sheets/sheets.hpp"
 #include "ui/window/browser_view.hpp"
 
 namespace morvela {
@@ -31,6 +32,7 @@ void KestrowaneApp::on_startup() {
     add_action("new-window", [this] { openWindow(); });
     BrowserCommands::installAccelerators(*this);
     followSystemColorScheme();
+    registerSheets();
     // The text sent for AI analysis goes to the desktop clipboard, as the page never writes it.
     AIPageAnalysis::setClipboardWriter([](const std::string& text) {
         if (auto display = Gdk::Display::get_default()) display->get_clipboard()->set_text(text);

@@ -69,6 +69,12 @@ std::string text(std::string_view language, std::string_view english) {
     return std::string(it == table.end() ? english : it->second);
 }
 
+std::string text(std::string_view language, std::string_view english, const RussianTable& own) {
+    if (!isRussian(language)) return std::string(english);
+    auto it = own.find(english);
+    return it == own.end() ? text(language, english) : std::string(it->second);
+}
+
 std::string escapeMnemonic(std::string_view label) {
     std::string out;
     out.reserve(label.size());

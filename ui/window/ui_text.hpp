@@ -2,6 +2,7 @@
 // application's string table gives their Russian form. Also the icon names the window uses.
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,10 @@ namespace morvela::ui {
 // The text in the interface language: the Russian form from the string table for "ru" (the
 // English wording itself when the table has none), the English wording otherwise.
 std::string text(std::string_view language, std::string_view english);
+
+// Russian forms that a view keeps next to its own texts, looked up before the window's table.
+using RussianTable = std::map<std::string_view, std::string_view>;
+std::string text(std::string_view language, std::string_view english, const RussianTable& own);
 
 // Doubles every "_" so a menu label shows it instead of taking it as a mnemonic mark.
 std::string escapeMnemonic(std::string_view label);
