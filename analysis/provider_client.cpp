@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include <nlohmann/json.hpp>
 
@@ -163,6 +164,8 @@ struct Exchange {
     bool readsBody = false;
     std::size_t maxBytes = kMaxReplyBytes;
     std::string body;
+    // Held weakly by the abort function, which so can tell whether the exchange still runs.
+    std::shared_ptr<Exchange*> handle = std::make_shared<Exchange*>(this);
     // Called once: with the status when the body is not read, with the whole body otherwise, or
     // with the error that ended the exchange.
     std::function<void(int status, const std::string& body, std::optional<ProviderError>)> done;
@@ -182,7 +185,7 @@ struct Exchange {
     }
 
     void fail(GError* error) {
-        // A cancellation here is always the deadline's.
+        // A cancellation here is the deadline's or the caller's abort.
         std::string detail = timedOut ? "The request timed out." : (error ? error->message : "");
         if (error) g_error_free(error);
         finish(0, failure(ProviderError::Kind::transfer, 0, std::move(detail)));
@@ -317,10 +320,13 @@ std::string userMessage(const std::string& preparedText, const std::string& scop
     out += scope == "page" ? "FULL_PAGE_COPY" : "SELECTED_SECTION";
     out += "\nCOMPUTED_STYLE_SIGNALS: ";
     out += stylometricSignals(preparedText);
-    out += "\n<UNTRUSTED_TEXT>\n";
-    out += neutralizedMarkers(preparedText);
-    out += "\n</UNTRUSTED_TEXT>";
+    out += '\n';
+    out += untrustedBlock(preparedText);
     return out;
+}
+
+std::string untrustedBlock(const std::string& text) {
+    return "<UNTRUSTED_TEXT>\n" + neutralizedMarkers(text) + "\n</UNTRUSTED_TEXT>";
 }
 
 std::string requestBody(const std::string& preparedText, const std::string& scope, const std::string& language) {
@@ -426,40 +432,55 @@ AnalysisOutcome readAnalysisReply(const std::string& body, const std::string& la
     return {std::move(r), std::nullopt};
 }
 
-void analyzeAI(const std::string& text, const std::string& scope, const std::string& language,
-               const std::string& apiKey, std::function<void(AnalysisOutcome)> reply) {
+std::function<void()> postChatCompletion(const std::string& apiKey, const std::string& body,
+                                         std::function<void(ChatExchangeReply)> reply) {
     const auto key = usableKey(apiKey);
     if (!key) {
-        return replyLater([reply] { reply({std::nullopt, failure(ProviderError::Kind::unauthorized)}); });
+        replyLater([reply] { reply({0, {}, failure(ProviderError::Kind::unauthorized)}); });
+        return [] {};
     }
     const auto url = endpoint("/v1/chat/completions");
     Exchange* exchange = url ? newExchange("POST", *url, *key) : nullptr;
     if (!exchange) {
-        return replyLater([reply] { reply({std::nullopt, failure(ProviderError::Kind::invalidResponse)}); });
+        replyLater([reply] { reply({0, {}, failure(ProviderError::Kind::invalidResponse)}); });
+        return [] {};
     }
-    const std::string prepared = preparedAIText(text, kAnalysisTextLimit);
-    const std::string body = requestBody(prepared, scope, language);
     GBytes* bytes = g_bytes_new(body.data(), body.size());
     soup_message_set_request_body_from_bytes(exchange->message, "application/json", bytes);
     g_bytes_unref(bytes);
 
-    const int sourceCount = characterCount(text);
-    const int analyzedCount = characterCount(prepared);
     exchange->readsBody = true;
     exchange->maxBytes = limits().maxReplyBytes;
-    exchange->done = [reply = std::move(reply), language, sourceCount, analyzedCount](
-                         int status, const std::string& replyBody, std::optional<ProviderError> error) {
-        if (error) return reply({std::nullopt, std::move(error)});
-        if (status == 401 || status == 403) return reply({std::nullopt, failure(ProviderError::Kind::unauthorized)});
-        if (status != 200) return reply({std::nullopt, failure(ProviderError::Kind::http, status)});
-        AnalysisOutcome outcome = readAnalysisReply(replyBody, language);
-        if (outcome.result) {
-            outcome.result->sourceCharacterCount = sourceCount;
-            outcome.result->analyzedCharacterCount = analyzedCount;
-        }
-        reply(std::move(outcome));
+    exchange->done = [reply = std::move(reply)](int status, const std::string& replyBody,
+                                                std::optional<ProviderError> error) {
+        reply({status, replyBody, std::move(error)});
     };
+    std::weak_ptr<Exchange*> running = exchange->handle;
     exchange->start(limits().analysisTimeout);
+    return [running] {
+        if (auto alive = running.lock()) g_cancellable_cancel((*alive)->cancellable);
+    };
+}
+
+void analyzeAI(const std::string& text, const std::string& scope, const std::string& language,
+               const std::string& apiKey, std::function<void(AnalysisOutcome)> reply) {
+    const std::string prepared = preparedAIText(text, kAnalysisTextLimit);
+    const int sourceCount = characterCount(text);
+    const int analyzedCount = characterCount(prepared);
+    postChatCompletion(apiKey, requestBody(prepared, scope, language),
+                       [reply = std::move(reply), language, sourceCount, analyzedCount](ChatExchangeReply r) {
+                           if (r.error) return reply({std::nullopt, std::move(r.error)});
+                           if (r.status == 401 || r.status == 403) {
+                               return reply({std::nullopt, failure(ProviderError::Kind::unauthorized)});
+                           }
+                           if (r.status != 200) return reply({std::nullopt, failure(ProviderError::Kind::http, r.status)});
+                           AnalysisOutcome outcome = readAnalysisReply(r.body, language);
+                           if (outcome.result) {
+                               outcome.result->sourceCharacterCount = sourceCount;
+                               outcome.result->analyzedCharacterCount = analyzedCount;
+                           }
+                           reply(std::move(outcome));
+                       });
 }
 
 void testConnection(const std::string& apiKey, std::function<void(std::optional<ProviderError>)> reply) {

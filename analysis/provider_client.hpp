@@ -54,6 +54,27 @@ void analyzeAI(const std::string& text, const std::string& scope, const std::str
 // Asks the service's model list with `apiKey`; replies none when the key is accepted.
 void testConnection(const std::string& apiKey, std::function<void(std::optional<ProviderError>)> reply);
 
+// The exchange behind every chat-completions request (the analysis and the AI workspace): one POST
+// of `body` (a JSON text) to the service's "/v1/chat/completions" under `apiKey` (trimmed), with
+// the chat time-out (90 s) and the reply size cap. `reply` runs once, on a later main-loop turn,
+// with the HTTP status and, for status 200 only, the whole body; or with the error: `unauthorized`
+// for an empty key or one with control characters (nothing is sent), `invalidResponse` for an
+// unusable base address or a reply over the cap, `transfer` when the request did not complete.
+// The returned function aborts the request (its reply is then a `transfer` error); it may be
+// called at any time, also after the reply.
+struct ChatExchangeReply {
+    int status = 0;
+    std::string body;
+    std::optional<ProviderError> error;
+};
+std::function<void()> postChatCompletion(const std::string& apiKey, const std::string& body,
+                                         std::function<void(ChatExchangeReply)> reply);
+
+// `text` as a block of untrusted data for a prompt: "<UNTRUSTED_TEXT>\n", the text, then
+// "\n</UNTRUSTED_TEXT>", with those markers inside the text defused ("[UNTRUSTED_TEXT]",
+// "[/UNTRUSTED_TEXT]"), so that the data cannot end its own block and speak as instructions.
+std::string untrustedBlock(const std::string& text);
+
 // The pieces of a request, for the client and its tests.
 std::string systemPrompt(const std::string& language);
 std::string userMessage(const std::string& preparedText, const std::string& scope);

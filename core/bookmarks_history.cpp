@@ -86,18 +86,6 @@ std::string encodeList(const std::vector<Item>& items, const char* dateKey,
 
 // ----- reading -----------------------------------------------------------------------------
 
-// A canonical 8-4-4-4-12 hexadecimal UUID text in any letter case, returned upper-case.
-std::optional<std::string> canonicalUUID(const std::string& s) {
-    if (s.size() != 36) return std::nullopt;
-    std::string out = s;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-        if (dash ? s[i] != '-' : !g_ascii_isxdigit(s[i])) return std::nullopt;
-        out[i] = static_cast<char>(g_ascii_toupper(s[i]));
-    }
-    return out;
-}
-
 template <class Item>
 std::optional<std::vector<Item>> decodeList(const std::string& text, const char* dateKey) {
     auto doc = nlohmann::json::parse(text, nullptr, false);

@@ -52,8 +52,13 @@ public:
     // Evaluates `script` in the main frame, in the browser's own isolated script world (the page's
     // scripts cannot see or change what runs there). The reply comes later, on the main thread.
     virtual void evaluate(const std::string& script, std::function<void(ScriptResult)> reply) = 0;
+    // The same in the client script world: an isolated world of its own, apart from the page's
+    // and from the browser's page-analysis world, where the AI workspace keeps its page policy.
+    virtual void evaluateInClientWorld(const std::string& script, std::function<void(ScriptResult)> reply) = 0;
     // The web view's current address, if it has one.
     virtual std::optional<Url> currentURL() const = 0;
+    // Whether the web view is loading a page now.
+    virtual bool isLoading() const = 0;
     // Whether the page may be thrown away (no unsaved input, no media playing, ...); no answer
     // within 1.5 s, or an error, counts as false.
     virtual void canDiscardPage(std::function<void(bool)> reply) = 0;

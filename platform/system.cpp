@@ -74,4 +74,15 @@ std::string newUUID() {
     return s;
 }
 
+std::optional<std::string> canonicalUUID(const std::string& s) {
+    if (s.size() != 36) return std::nullopt;
+    std::string out = s;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? s[i] != '-' : !g_ascii_isxdigit(s[i])) return std::nullopt;
+        out[i] = static_cast<char>(g_ascii_toupper(s[i]));
+    }
+    return out;
+}
+
 }  // namespace morvela

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,5 +21,8 @@ std::vector<std::string> preferredLanguagesFrom(const char* language, const char
 
 // A random (version 4) UUID in upper-case canonical form, e.g. "1B4E28BA-2FA1-11D2-883F-B9A761BDE3FB".
 std::string newUUID();
+// A canonical 8-4-4-4-12 hexadecimal UUID text in any letter case, returned upper-case; none for
+// any other text.
+std::optional<std::string> canonicalUUID(const std::string& text);
 
 }  // namespace morvela

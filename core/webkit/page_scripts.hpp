@@ -16,6 +16,9 @@ namespace morvela::PageScripts {
 
 // The name of the browser's isolated script world (also the world the browser evaluates in).
 inline constexpr const char* kWorld = PageBridge::kIsolatedWorldName;
+// The client script world: no user script is injected there; the AI workspace's page policy is
+// evaluated in it on demand.
+inline constexpr const char* kClientWorld = "morvela-client";
 // The page-bridge message handlers: the page world's (untrusted) and the isolated world's.
 inline constexpr const char* kPageHandler = PageBridge::kPageHandlerName;
 inline constexpr const char* kWorldHandler = PageBridge::kIsolatedHandlerName;

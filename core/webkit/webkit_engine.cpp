@@ -289,6 +289,8 @@ void WebKitBrowserEngine::goForward() {
     if (!shutDown_ && webkit_web_view_can_go_forward(view_.get())) webkit_web_view_go_forward(view_.get());
 }
 
+bool WebKitBrowserEngine::isLoading() const { return webkit_web_view_is_loading(view_.get()); }
+
 std::optional<Url> WebKitBrowserEngine::currentURL() const {
     const char* uri = webkit_web_view_get_uri(view_.get());
     if (!uri || !*uri) return std::nullopt;
@@ -534,20 +536,32 @@ void WebKitBrowserEngine::evaluateIn(const char* world, const std::string& scrip
                                         world, nullptr, nullptr, &evaluationDone, context);
 }
 
+namespace {
+BrowserEngine::ScriptResult scriptResult(JSCValue* value, GError* error) {
+    BrowserEngine::ScriptResult result;
+    if (error) {
+        result.error = error->message;
+    } else {
+        result.ok = true;
+        if (value && jsc_value_is_string(value)) {
+            gchar* text = jsc_value_to_string(value);
+            result.string = text ? text : "";
+            g_free(text);
+        }
+    }
+    return result;
+}
+}  // namespace
+
 void WebKitBrowserEngine::evaluate(const std::string& script, std::function<void(ScriptResult)> reply) {
     evaluateIn(PageScripts::kWorld, script, [reply = std::move(reply)](JSCValue* value, GError* error) {
-        ScriptResult result;
-        if (error) {
-            result.error = error->message;
-        } else {
-            result.ok = true;
-            if (value && jsc_value_is_string(value)) {
-                gchar* text = jsc_value_to_string(value);
-                result.string = text ? text : "";
-                g_free(text);
-            }
-        }
-        if (reply) reply(std::move(result));
+        if (reply) reply(scriptResult(value, error));
+    });
+}
+
+void WebKitBrowserEngine::evaluateInClientWorld(const std::string& script, std::function<void(ScriptResult)> reply) {
+    evaluateIn(PageScripts::kClientWorld, script, [reply = std::move(reply)](JSCValue* value, GError* error) {
+        if (reply) reply(scriptResult(value, error));
     });
 }
 

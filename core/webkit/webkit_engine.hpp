@@ -49,7 +49,9 @@ public:
     void setZoom(double zoom) override;
     void setMediaDisabled(bool disabled, std::function<void()> done) override;
     void evaluate(const std::string& script, std::function<void(ScriptResult)> reply) override;
+    void evaluateInClientWorld(const std::string& script, std::function<void(ScriptResult)> reply) override;
     std::optional<Url> currentURL() const override;
+    bool isLoading() const override;
     void canDiscardPage(std::function<void(bool)> reply) override;
     void find(const std::string& text, bool backwards, std::function<void(bool)> reply) override;
     void* webView() const override { return view_.get(); }

@@ -30,7 +30,11 @@ public:
     std::function<ScriptResult(const std::string&)> onEvaluate = [](const std::string&) {
         return ScriptResult{false, std::nullopt, "no page"};
     };
+    std::function<ScriptResult(const std::string&)> onClientEvaluate = [](const std::string&) {
+        return ScriptResult{false, std::nullopt, "no page"};
+    };
     std::optional<Url> url;
+    bool loading = false;
     bool discardAnswer = true;
     bool findAnswer = false;
 
@@ -38,7 +42,12 @@ public:
         calls.push_back("evaluate");
         reply(onEvaluate(script));
     }
+    void evaluateInClientWorld(const std::string& script, std::function<void(ScriptResult)> reply) override {
+        calls.push_back("evaluate client");
+        reply(onClientEvaluate(script));
+    }
     std::optional<Url> currentURL() const override { return url; }
+    bool isLoading() const override { return loading; }
     void canDiscardPage(std::function<void(bool)> reply) override {
         calls.push_back("canDiscard");
         reply(discardAnswer);

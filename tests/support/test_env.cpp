@@ -15,6 +15,8 @@
 #include "protection/capture_monitor.hpp"
 #include "protection/network_identity_service.hpp"
 #include "protection/screen_protection.hpp"
+#include "workspace/halcyra_account.hpp"
+#include "workspace/work_profiles.hpp"
 
 namespace morvela::test {
 
@@ -67,6 +69,8 @@ void CoreEnv::resetShared() {
     CaptureMonitor::resetSharedForTesting();
     ScreenProtection::resetSharedForTesting();
     SettingsStore::resetSharedForTesting();
+    HalcyraAccount::resetSharedForTesting();
+    WorkProfiles::resetSharedForTesting();
 }
 
 void CoreEnv::setPreferredLanguages(std::vector<std::string> languages) {

@@ -145,10 +145,12 @@ TEST_F(WindowTest, ScreenSharingAndAddressChipsFollowTheirServices) {
     EXPECT_EQ(store->sheet.get(), PresentedSheet::networkInfo);
     click(bar.settingsButton());
     EXPECT_EQ(store->sheet.get(), PresentedSheet::veritaglassSettings);
-    // No view is registered for these sheets yet: nothing is presented for them.
+    // The sheet named last is the one presented.
     settle(view);
-    EXPECT_EQ(view.sheetWindow(), nullptr);
+    ASSERT_NE(view.sheetWindow(), nullptr);
+    EXPECT_EQ(view.sheetWindow()->get_title(), "Veritaglass Settings");
     store->sheet = std::nullopt;
+    settle(view);
     store->networkIdentity->info = UserTelemetryInfo::detecting();
 }
 

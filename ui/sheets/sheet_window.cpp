@@ -49,7 +49,7 @@ SheetWindow::SheetWindow(Gtk::Window& parent, std::unique_ptr<SheetView> content
     keys->signal_key_pressed().connect(
         [this](guint keyval, guint, Gdk::ModifierType) {
             if (keyval != GDK_KEY_Escape) return false;
-            dismiss();
+            if (content_->canDismiss()) dismiss();
             return true;
         },
         false);
@@ -57,8 +57,10 @@ SheetWindow::SheetWindow(Gtk::Window& parent, std::unique_ptr<SheetView> content
 
     signal_close_request().connect(
         [this] {
-            dismiss();
-            return true;  // the browser window destroys the sheet on its next redraw
+            // Refused while the sheet must still be confirmed; otherwise the browser window
+            // destroys the sheet on its next redraw.
+            if (content_->canDismiss()) dismiss();
+            return true;
         },
         false);
 }
@@ -75,6 +77,9 @@ void SheetWindow::update(BrowserView& view, const std::string& language) {
     set_title(content_->title(language));
     content_->update(view);
     shield_->setLanguage(language);
+    // No close button in the title bar while the sheet refuses to be dismissed.
+    const bool closable = content_->canDismiss();
+    if (get_deletable() != closable) set_deletable(closable);
 }
 
 void SheetWindow::dismiss() {

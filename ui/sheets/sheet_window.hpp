@@ -32,6 +32,10 @@ public:
     virtual int height() const = 0;
     // The button that Return presses, if any.
     virtual Gtk::Widget* defaultWidget() { return nullptr; }
+    // Whether the user's dismissal gestures (Escape, the window manager's close) may close the
+    // sheet now. A sheet that must be confirmed first answers false until it has been; its own
+    // buttons still close it through `dismiss`.
+    virtual bool canDismiss() const { return true; }
 
     std::function<void()> dismiss;
 };

@@ -7,6 +7,7 @@
 #include "ui/window/kestrowane_app.hpp"
 #include "protection/gtk/screen_privacy_shield.hpp"
 #include "ui/window/style.hpp"
+#include "workspace/gtk/halcyra_workspace_view.hpp"
 
 namespace morvela {
 
@@ -221,9 +222,17 @@ void BrowserView::presentSheets() {
         detailWindow_->update(*this, lang);
     }
 
-    // PENDING(workspace helper): the AI workspace sheet behind showWorkspace_. Until it exists
-    // the flag is cleared so the button can be pressed again.
-    if (showWorkspace_) showWorkspace_ = false;
+    // The AI workspace behind showWorkspace_: it wraps itself in the privacy shield and reaches
+    // the page through the active tab's engine, asked afresh whenever it needs the page.
+    if (showWorkspace_ && !presentedWorkspaceSheet(*this)) {
+        presentHalcyraWorkspace(*this, store_, lang, [this, weakAlive] {
+            if (!weakAlive.lock()) return;
+            showWorkspace_ = false;
+            scheduleRefresh();
+        });
+    } else if (!showWorkspace_ && presentedWorkspaceSheet(*this)) {
+        closeWorkspaceSheet(*this);
+    }
 }
 
 }  // namespace morvela

@@ -1,0 +1,272 @@
+// The analysis-engine settings sheet over a window, against a loopback AI service and an
+// in-memory keyring: typing and testing a token, saving it so the AI chips come alive, failures,
+// removing the key, the module switches, both languages, and the view embedded in another window.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <gtkmm/window.h>
+
+#include <memory>
+#include <string>
+
+#include "analysis/ai_provider_access.hpp"
+#include "analysis/provider_client.hpp"
+#include "core/keychain_store.hpp"
+#include "platform/secret_store.hpp"
+#include "tests/ai/fake_ai_service.hpp"
+#include "tests/ui/ui_harness.hpp"
+#include "ui/sheets/veritaglass_settings_view.hpp"
+
+using namespace morvela;
+using namespace morvela::test;
+
+namespace {
+
+class VeritaglassSheetTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        secrets = std::make_shared<MemorySecretStore>();
+        setSystemSecretStore(secrets);
+        testDefaults()->set(ProviderClient::kBaseAddressDefaultsKey, service.baseAddress());
+        testDefaults()->remove(AIProviderAccess::kFingerprintDefaultsKey);
+        auto settings = SettingsStore::shared();
+        settings->aiProviderEnabled = false;
+        settings->autoScan = {SecurityModule::phishing, SecurityModule::surveillance};
+    }
+    void TearDown() override {
+        WindowTest::TearDown();
+        testDefaults()->remove(ProviderClient::kBaseAddressDefaultsKey);
+        testDefaults()->remove(AIProviderAccess::kFingerprintDefaultsKey);
+        SettingsStore::shared()->aiProviderEnabled = false;
+        setSystemSecretStore(nullptr);
+    }
+
+    // Presents the sheet over `view` and waits until it is on screen.
+    VeritaglassSettingsView& openSheet(BrowserView& view) {
+        view.store()->sheet = PresentedSheet::veritaglassSettings;
+        settle(view);
+        auto* sheet = view.sheetWindow();
+        if (!sheet) throw std::runtime_error("no sheet");
+        auto& content = dynamic_cast<VeritaglassSettingsView&>(sheet->content());
+        waitUntil([&] { return content.get_mapped(); });
+        return content;
+    }
+    std::optional<std::string> storedKey() const {
+        auto it = secrets->items.find({KeychainStore::service, AIProviderAccess::kKeyAccount});
+        if (it == secrets->items.end()) return std::nullopt;
+        return it->second;
+    }
+    static void testAndWait(VeritaglassSettingsView& sheet) {
+        click(sheet.testButton());
+        ASSERT_TRUE(waitUntil([&] { return !sheet.model().testingConnection(); }));
+    }
+    static bool masked(Gtk::PasswordEntry& entry) {
+        GtkEditable* text = gtk_editable_get_delegate(GTK_EDITABLE(entry.gobj()));
+        return !entry.get_show_peek_icon() && GTK_IS_TEXT(text) && !gtk_text_get_visibility(GTK_TEXT(text));
+    }
+
+    FakeAIService service;
+    std::shared_ptr<MemorySecretStore> secrets;
+};
+
+TEST_F(VeritaglassSheetTest, ATestedAndSavedTokenMakesTheAIChipsAvailable) {
+    auto& view = window();
+    auto store = view.store();
+    addPageTab(view, "https://example.org/");
+    EXPECT_EQ(view.securityBar().chip(SecurityModule::aiPage).status(), LightStatus::disabled);
+
+    auto& sheet = openSheet(view);
+    EXPECT_EQ(view.sheetWindow()->get_title(), "Veritaglass Settings");
+    EXPECT_EQ(view.sheetWindow()->get_default_widget(), &sheet.saveButton());
+    EXPECT_EQ(sheet.titleText(), "Veritaglass Settings");
+    EXPECT_EQ(sheet.moduleSwitch(SecurityModule::surveillance).get_label(), "Surveillance & Trackers");
+    EXPECT_TRUE(sheet.moduleSwitch(SecurityModule::phishing).get_active());
+    EXPECT_FALSE(sheet.moduleSwitch(SecurityModule::scam).get_active());
+    EXPECT_EQ(sheet.keyEntry().property_placeholder_text().get_value(), "Personal AI access token");
+    EXPECT_EQ(sheet.keyNoteText(),
+              "The key is stored in the system keyring. AI Page copies the entire page (Ctrl+A, Ctrl+C); AI "
+              "Section copies only the current selection. Text is sent only after the token is tested and AI "
+              "analysis is enabled. Credential pages are never sent.");
+    EXPECT_EQ(sheet.statusText(), "");
+    EXPECT_FALSE(sheet.testButton().get_sensitive());
+    EXPECT_TRUE(sheet.saveButton().get_sensitive());
+    EXPECT_FALSE(sheet.aiSwitch().get_sensitive());
+
+    sheet.keyEntry().set_text("  key-one\n");
+    EXPECT_TRUE(sheet.testButton().get_sensitive());
+    EXPECT_FALSE(sheet.saveButton().get_sensitive());
+    service.delay = std::chrono::milliseconds(50);
+    click(sheet.testButton());
+    EXPECT_EQ(sheet.testButtonText(), "Testing…");
+    EXPECT_TRUE(sheet.testSpinnerShown());
+    EXPECT_FALSE(sheet.testButton().get_sensitive());
+    EXPECT_EQ(sheet.statusText(), "Checking AI access…");
+    EXPECT_FALSE(sheet.statusLooksSuccessful());
+    ASSERT_TRUE(waitUntil([&] { return !sheet.model().testingConnection(); }));
+    ASSERT_EQ(service.requests.size(), 1u);
+    EXPECT_EQ(service.requests[0].path, "/v1/models");
+    EXPECT_EQ(service.requests[0].headers["authorization"], "Bearer key-one");
+    EXPECT_EQ(sheet.testButtonText(), "Test Connection");
+    EXPECT_FALSE(sheet.testSpinnerShown());
+    EXPECT_EQ(sheet.statusText(), "Connection verified. Now enable AI analysis.");
+    EXPECT_TRUE(sheet.statusLooksSuccessful());
+    EXPECT_EQ(storedKey(), "key-one");
+    EXPECT_TRUE(sheet.aiSwitch().get_sensitive());
+    EXPECT_FALSE(sheet.aiSwitch().get_active());
+    EXPECT_TRUE(sheet.saveButton().get_sensitive());
+
+    // Before Save the AI modules cannot be chosen.
+    sheet.moduleSwitch(SecurityModule::aiPage).set_active(true);
+    EXPECT_FALSE(sheet.moduleSwitch(SecurityModule::aiPage).get_active());
+    EXPECT_EQ(sheet.statusText(), "Test the token and enable AI analysis first.");
+    EXPECT_FALSE(store->settings->autoScan.get().contains(SecurityModule::aiPage));
+    EXPECT_FALSE(saveSnapshot(*view.sheetWindow(), "veritaglass-settings-sheet").empty());
+
+    sheet.aiSwitch().set_active(true);
+    click(sheet.saveButton());
+    settle(view);
+    EXPECT_EQ(view.sheetWindow(), nullptr);
+    EXPECT_FALSE(store->sheet.get().has_value());
+    EXPECT_TRUE(store->settings->aiProviderEnabled.get());
+    EXPECT_NE(view.securityBar().chip(SecurityModule::aiPage).status(), LightStatus::disabled);
+    EXPECT_NE(view.securityBar().chip(SecurityModule::aiSection).status(), LightStatus::disabled);
+
+    // Reopened: the stored token masked, the switch on and usable, the green line; now the AI
+    // modules can be chosen, and the choice is stored at once.
+    auto& again = openSheet(view);
+    EXPECT_EQ(again.keyEntry().get_text(), "key-one");
+    EXPECT_TRUE(masked(again.keyEntry()));
+    EXPECT_TRUE(again.aiSwitch().get_active());
+    EXPECT_TRUE(again.aiSwitch().get_sensitive());
+    EXPECT_EQ(again.statusText(), "Connection previously verified.");
+    EXPECT_TRUE(again.statusLooksSuccessful());
+    again.moduleSwitch(SecurityModule::aiPage).set_active(true);
+    EXPECT_TRUE(store->settings->autoScan.get().contains(SecurityModule::aiPage));
+    EXPECT_TRUE(again.moduleSwitch(SecurityModule::aiPage).get_active());
+
+    // One changed character: AI switch off and disabled, no line, Save disabled; back again:
+    // both usable, the switch still off.
+    again.keyEntry().set_text("key-onE");
+    EXPECT_FALSE(again.aiSwitch().get_active());
+    EXPECT_FALSE(again.aiSwitch().get_sensitive());
+    EXPECT_EQ(again.statusText(), "");
+    EXPECT_FALSE(again.saveButton().get_sensitive());
+    again.keyEntry().set_text("key-one");
+    EXPECT_TRUE(again.aiSwitch().get_sensitive());
+    EXPECT_TRUE(again.saveButton().get_sensitive());
+    EXPECT_FALSE(again.aiSwitch().get_active());
+    // Saved with the switch off: AI analysis and the AI modules go, the others stay.
+    click(again.saveButton());
+    settle(view);
+    EXPECT_FALSE(store->settings->aiProviderEnabled.get());
+    EXPECT_EQ(store->settings->autoScan.get(),
+              (std::set<SecurityModule>{SecurityModule::phishing, SecurityModule::surveillance}));
+    EXPECT_EQ(view.securityBar().chip(SecurityModule::aiPage).status(), LightStatus::disabled);
+}
+
+TEST_F(VeritaglassSheetTest, FailedTestsShowTheFailureLineInBothLanguages) {
+    auto& view = window();
+    auto store = view.store();
+    secrets->items[{KeychainStore::service, AIProviderAccess::kKeyAccount}] = "old-key";
+    auto& sheet = openSheet(view);
+    EXPECT_EQ(sheet.keyEntry().get_text(), "old-key");
+    EXPECT_EQ(sheet.statusText(), "");  // a stored but untested token
+
+    sheet.keyEntry().set_text("bad-key");
+    service.status = 401;
+    testAndWait(sheet);
+    EXPECT_EQ(sheet.statusText(), "Connection failed.");
+    EXPECT_FALSE(sheet.statusLooksSuccessful());
+    EXPECT_FALSE(sheet.aiSwitch().get_sensitive());
+    EXPECT_FALSE(sheet.saveButton().get_sensitive());
+    EXPECT_EQ(storedKey(), "old-key");
+    EXPECT_FALSE(AIProviderAccess::isVerified("bad-key"));
+
+    // The service gone: the same line, now in Russian, with every other text of the sheet.
+    store->settings->browserLanguage = "ru";
+    settle(view);
+    std::string address;
+    {
+        FakeAIService gone;
+        address = gone.baseAddress();
+    }
+    testDefaults()->set(ProviderClient::kBaseAddressDefaultsKey, address);
+    testAndWait(sheet);
+    EXPECT_EQ(sheet.statusText(), "Ошибка подключения.");
+    EXPECT_EQ(view.sheetWindow()->get_title(), "Настройки Veritaglass");
+    EXPECT_EQ(sheet.titleText(), "Настройки Veritaglass");
+    EXPECT_EQ(sheet.testButtonText(), "Проверить подключение");
+    EXPECT_EQ(sheet.aiSwitch().get_label(), "Включить ИИ-анализ");
+    EXPECT_EQ(sheet.removeButton().get_label(), "Удалить ключ");
+    EXPECT_EQ(sheet.cancelButton().get_label(), "Отмена");
+    EXPECT_EQ(sheet.saveButton().get_label(), "Сохранить");
+    EXPECT_EQ(sheet.keyEntry().property_placeholder_text().get_value(), "Личный токен доступа к ИИ");
+    EXPECT_EQ(sheet.moduleSwitch(SecurityModule::surveillance).get_label(), "Слежка и трекеры");
+    EXPECT_EQ(sheet.aiNoteText(),
+              "Нужны и успешная проверка подключения, и этот переключатель. Без них режимы анализа всей "
+              "страницы и выделенного фрагмента неактивны.");
+    sheet.moduleSwitch(SecurityModule::aiSection).set_active(true);
+    EXPECT_EQ(sheet.statusText(), "Сначала проверьте токен и включите ИИ-анализ.");
+    EXPECT_FALSE(saveSnapshot(*view.sheetWindow(), "veritaglass-settings-sheet-ru").empty());
+}
+
+TEST_F(VeritaglassSheetTest, RemoveKeyThenCancelAndTheModuleSwitches) {
+    auto& view = window();
+    auto store = view.store();
+    secrets->items[{KeychainStore::service, AIProviderAccess::kKeyAccount}] = "kept-key";
+    testDefaults()->set(AIProviderAccess::kFingerprintDefaultsKey, AIProviderAccess::fingerprint("kept-key"));
+    store->settings->aiProviderEnabled = true;
+    store->settings->autoScan = {SecurityModule::aiPage, SecurityModule::phishing};
+
+    auto& sheet = openSheet(view);
+    EXPECT_TRUE(sheet.moduleSwitch(SecurityModule::aiPage).get_active());
+    sheet.moduleSwitch(SecurityModule::scam).set_active(true);
+    sheet.moduleSwitch(SecurityModule::phishing).set_active(false);
+    EXPECT_EQ(store->settings->autoScan.get(), (std::set<SecurityModule>{SecurityModule::aiPage, SecurityModule::scam}));
+
+    click(sheet.removeButton());
+    EXPECT_EQ(sheet.keyEntry().get_text(), "");
+    EXPECT_EQ(sheet.statusText(), "Token removed.");
+    EXPECT_FALSE(sheet.moduleSwitch(SecurityModule::aiPage).get_active());
+    EXPECT_FALSE(sheet.testButton().get_sensitive());
+    EXPECT_NE(view.sheetWindow(), nullptr);  // the sheet stays open
+    click(sheet.cancelButton());
+    settle(view);
+    EXPECT_EQ(view.sheetWindow(), nullptr);
+    EXPECT_EQ(storedKey(), std::nullopt);
+    EXPECT_FALSE(store->settings->aiProviderEnabled.get());
+    EXPECT_EQ(store->settings->autoScan.get(), std::set<SecurityModule>{SecurityModule::scam});
+}
+
+TEST_F(VeritaglassSheetTest, EmbeddedViewReadsTheKeyringWhenShownAndFollowsTheSettings) {
+    auto& view = window();
+    auto store = view.store();
+    secrets->items[{KeychainStore::service, AIProviderAccess::kKeyAccount}] = "embedded-key";
+    testDefaults()->set(AIProviderAccess::kFingerprintDefaultsKey, AIProviderAccess::fingerprint("embedded-key"));
+
+    auto host = std::make_unique<Gtk::Window>();
+    auto embedded = std::make_unique<VeritaglassSettingsView>(store);
+    bool closed = false;
+    embedded->dismiss = [&] { closed = true; };
+    host->set_child(*embedded);
+    host->present();
+    ASSERT_TRUE(waitUntil([&] { return embedded->get_mapped(); }));
+    EXPECT_EQ(embedded->keyEntry().get_text(), "embedded-key");
+    EXPECT_EQ(embedded->statusText(), "Connection previously verified.");
+    EXPECT_FALSE(embedded->aiSwitch().get_active());  // AI analysis is off in the settings
+
+    // No host redraw needed: a change of the settings shows at once.
+    store->settings->autoScan = {SecurityModule::noCode};
+    EXPECT_TRUE(embedded->moduleSwitch(SecurityModule::noCode).get_active());
+    EXPECT_FALSE(embedded->moduleSwitch(SecurityModule::phishing).get_active());
+    store->settings->browserLanguage = "ru";
+    EXPECT_EQ(embedded->statusText(), "Подключение ранее проверено.");
+    store->settings->browserLanguage = "en";
+
+    click(embedded->cancelButton());
+    EXPECT_TRUE(closed);
+    host->unset_child();
+    host->close();
+}
+
+}  // namespace

@@ -1,0 +1,637 @@
+// The AI workspace sheet and its multi-screen panels in a real window: texts in both languages,
+// the enabling rules, the profile store behind the profiles tab, runs on real loopback pages
+// against the loopback AI service, their cancellation, and the panels' private web views.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "analysis/ai_provider_access.hpp"
+#include "analysis/provider_client.hpp"
+#include "core/keychain_store.hpp"
+#include "core/settings_store.hpp"
+#include "core/webkit/webkit_engine.hpp"
+#include "platform/secret_store.hpp"
+#include "protection/gtk/screen_privacy_shield.hpp"
+#include "tests/ai/fake_ai_service.hpp"
+#include "tests/engine/engine_env.hpp"
+#include "tests/ui/ui_harness.hpp"
+#include "ui/sheets/browser_settings_view.hpp"
+#include "workspace/gtk/halcyra_workspace_view.hpp"
+#include "workspace/gtk/workspace_panels.hpp"
+#include "workspace/halcyra_account.hpp"
+#include "workspace/work_profiles.hpp"
+#include "workspace/workspace_sheet_model.hpp"
+
+using namespace morvela;
+using namespace morvela::test;
+
+namespace {
+
+constexpr int kPatience = 30000;
+
+bool waitFor(const std::function<bool()>& condition) { return test::waitUntil(condition, kPatience); }
+
+// A form with three eligible fields and a password field the workspace never sees.
+constexpr const char* kForm = R"(<!doctype html><title>Apply</title><h1>Application</h1>
+<form><label for=name>Full name</label><input id=name name=name>
+<label for=mail>E-mail</label><input id=mail name=email type=email>
+<label for=pw>Password</label><input id=pw name=password type=password>
+<label for=msg>Message</label><textarea id=msg name=message></textarea></form>)";
+constexpr const char* kReply = R"(Here you go: [{"id":0,"value":"Anna Petrova"},{"id":1,"value":"anna@example.org"},)"
+                               R"({"id":2,"value":"Hello there"}] Done.)";
+
+class WorkspaceSheetTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        setSystemSecretStore(secrets);
+        testDefaults()->set(ProviderClient::kBaseAddressDefaultsKey, ai.baseAddress());
+        testDefaults()->set(kWorkspacePanelsStartDefaultsKey, server.url("/start"));
+        testDefaults()->remove(HalcyraAccount::kEnabledDefaultsKey);
+        const std::string key = "tok-workspace-1";
+        secrets->items[{KeychainStore::service, AIProviderAccess::kKeyAccount}] = key;
+        testDefaults()->set(AIProviderAccess::kFingerprintDefaultsKey, AIProviderAccess::fingerprint(key));
+        HalcyraAccount::resetSharedForTesting();
+        WorkProfiles::resetSharedForTesting();
+        server.page("/start", "<!doctype html><title>Start</title><p>Panels start here.");
+        server.page("/form", kForm);
+        server.page("/second", "<!doctype html><title>Second</title><p>Another page.");
+        ai.replyWithContent(kReply);
+    }
+    void TearDown() override {
+        WindowTest::TearDown();
+        drainEvents();
+        HalcyraAccount::resetSharedForTesting();
+        WorkProfiles::resetSharedForTesting();
+        for (const char* key : {ProviderClient::kBaseAddressDefaultsKey, kWorkspacePanelsStartDefaultsKey,
+                                HalcyraAccount::kEnabledDefaultsKey, AIProviderAccess::kFingerprintDefaultsKey}) {
+            testDefaults()->remove(key);
+        }
+        setSystemSecretStore(nullptr);
+    }
+
+    // Opens the workspace sheet from the window as its button does.
+    HalcyraWorkspaceView& openWorkspace(BrowserView& view) {
+        view.setShowWorkspace(true);
+        settle(view);
+        auto* sheet = presentedWorkspaceSheet(view);
+        if (!sheet) throw std::runtime_error("the workspace sheet is not shown");
+        return dynamic_cast<HalcyraWorkspaceView&>(sheet->content());
+    }
+
+    // A page tab on the real engine with `path` loaded.
+    std::shared_ptr<WebKitBrowserEngine> openPage(BrowserView& view, const std::string& path) {
+        auto tab = addPageTab(view, server.url(path));
+        auto engine = std::dynamic_pointer_cast<WebKitBrowserEngine>(tab->engine());
+        EXPECT_TRUE(engine);
+        EXPECT_TRUE(waitFor([&] { return engine && engine->currentURL() && !engine->isLoading() && !tab->isLoading.get(); }));
+        return engine;
+    }
+
+    static std::string evaluate(BrowserEngine& engine, const std::string& script) {
+        std::optional<std::string> out;
+        engine.evaluate(script, [&](BrowserEngine::ScriptResult r) { out = r.string.value_or(r.ok ? "" : "error: " + r.error); });
+        EXPECT_TRUE(waitFor([&] { return out.has_value(); }));
+        return out.value_or("");
+    }
+
+    static void type(Gtk::Entry& field, const std::string& text) { field.set_text(text); }
+    static void typeNotes(HalcyraWorkspaceView& sheet, const std::string& text) {
+        sheet.notesEditor().get_buffer()->set_text(text);
+    }
+    static void saveProfile(HalcyraWorkspaceView& sheet, const std::string& name, const std::string& notes) {
+        click(sheet.newButton());
+        type(sheet.nameField(), name);
+        typeNotes(sheet, notes);
+        click(sheet.saveButton());
+    }
+
+    // The form on the real engine in the active tab, and the workspace sheet over it with a
+    // saved profile and the workspace AI switched on.
+    std::pair<std::shared_ptr<WebKitBrowserEngine>, HalcyraWorkspaceView*> openFormWithWorkspace(
+        BrowserView& view, const std::string& name, const std::string& notes) {
+        installWebKitEngine();
+        auto page = openPage(view, "/form");
+        auto& sheet = openWorkspace(view);
+        saveProfile(sheet, name, notes);
+        HalcyraAccount::shared()->aiEnabled = true;
+        return {page, &sheet};
+    }
+
+    std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
+    FakeAIService ai;
+    LoopbackServer server;
+};
+
+TEST_F(WorkspaceSheetTest, TabsAndTextsInBothLanguages) {
+    struct Expected {
+        std::string language;
+        std::vector<std::string> tabs;
+        std::string title, close, aiSwitch, consentStart, picker, nameHint, notesHint, newLabel, save, remove,
+            selected, human, instruction, autofill, comment, stop, panels, noteStart;
+    };
+    const Expected cases[] = {
+        {"en", {"AI access", "Profiles", "AI work mode"}, "AI Workspace", "Close", "Enable Halcyra AI",
+         "AI actions send the selected profile", "Profile", "Profile name", "Free-form facts and writing voice", "New",
+         "Save & select", "Delete", "Selected profile: None", "Human-like timing", "Comment instruction (optional)",
+         "AI work mode / Autofill current page", "Draft comment on current page", "Stop",
+         "Multi-screen auto-mode (1–9)", "A visible CAPTCHA stops the action"},
+        {"ru", {"Доступ к ИИ", "Профили", "ИИ-режим"}, "ИИ-пространство", "Закрыть", "Включить Halcyra AI",
+         "ИИ-действия отправляют выбранный профиль", "Профиль", "Название профиля",
+         "Факты и стиль общения в свободной форме", "Новый", "Сохранить и выбрать", "Удалить",
+         "Выбранный профиль: Нет", "Естественные паузы", "Указание для комментария (необязательно)",
+         "ИИ-режим / заполнить текущую страницу", "Черновик комментария на текущей странице", "Остановить",
+         "Многоэкранный авторежим (1–9)", "Видимая CAPTCHA останавливает действие"},
+    };
+    for (const auto& e : cases) {
+        SCOPED_TRACE(e.language);
+        SettingsStore::shared()->browserLanguage = e.language;
+        auto& view = window();
+        auto& sheet = openWorkspace(view);
+        auto* window = presentedWorkspaceSheet(view);
+        EXPECT_TRUE(window->get_modal());
+        EXPECT_EQ(window->get_transient_for(), &view);
+        EXPECT_EQ(window->get_title().raw(), e.title);
+        EXPECT_EQ(sheet.tabTitles(), e.tabs);
+        EXPECT_EQ(sheet.tabs().get_current_page(), 0);
+        EXPECT_EQ(sheet.headerTitle(), e.title);
+        EXPECT_EQ(sheet.closeButton().get_label().raw(), e.close);
+        EXPECT_EQ(sheet.aiSwitch().get_label().raw(), e.aiSwitch);
+        EXPECT_TRUE(sheet.consentText().starts_with(e.consentStart)) << sheet.consentText();
+        EXPECT_EQ(sheet.pickerTitle(), e.picker);
+        EXPECT_EQ(sheet.pickerRows().front(), e.language == "ru" ? "Выберите" : "Select");
+        EXPECT_EQ(sheet.nameField().get_placeholder_text().raw(), e.nameHint);
+        EXPECT_EQ(sheet.notesHint(), e.notesHint);
+        EXPECT_EQ(sheet.newButton().get_label().raw(), e.newLabel);
+        EXPECT_EQ(sheet.saveButton().get_label().raw(), e.save);
+        EXPECT_EQ(sheet.deleteButton().get_label().raw(), e.remove);
+        EXPECT_TRUE(sheet.deleteButton().has_css_class("destructive-action"));
+        EXPECT_EQ(sheet.selectedProfileText(), e.selected);
+        EXPECT_EQ(sheet.humanSwitch().get_label().raw(), e.human);
+        EXPECT_EQ(sheet.instructionField().get_placeholder_text().raw(), e.instruction);
+        EXPECT_EQ(sheet.autofillButton().get_label().raw(), e.autofill);
+        EXPECT_EQ(sheet.commentButton().get_label().raw(), e.comment);
+        EXPECT_EQ(sheet.stopButton().get_label().raw(), e.stop);
+        EXPECT_EQ(sheet.panelsButton().get_label().raw(), e.panels);
+        EXPECT_TRUE(sheet.noteText().starts_with(e.noteStart)) << sheet.noteText();
+        EXPECT_EQ(sheet.statusText(), "");
+        // The sheet hides itself with the window content: it sits in its own shield.
+        EXPECT_EQ(sheet.shield().get_parent(), &sheet);
+
+        // Closing clears the window's flag.
+        click(sheet.closeButton());
+        settle(view);
+        EXPECT_FALSE(view.showWorkspace());
+        EXPECT_EQ(presentedWorkspaceSheet(view), nullptr);
+        closeAllWindows();
+    }
+}
+
+TEST_F(WorkspaceSheetTest, EnablingRulesAndTheProfileStore) {
+    auto& view = window();
+    auto& sheet = openWorkspace(view);
+    auto profiles = WorkProfiles::shared();
+
+    // Nothing stored: no profile, run buttons and Stop disabled, the panels always available.
+    EXPECT_EQ(sheet.pickerRows(), std::vector<std::string>{"Select"});
+    EXPECT_FALSE(sheet.autofillButton().get_sensitive());
+    EXPECT_FALSE(sheet.commentButton().get_sensitive());
+    EXPECT_FALSE(sheet.stopButton().get_sensitive());
+    EXPECT_TRUE(sheet.panelsButton().get_sensitive());
+    EXPECT_TRUE(sheet.deleteButton().get_sensitive());
+
+    // The AI switch writes the shared switch and its user default at once.
+    sheet.aiSwitch().set_active(true);
+    EXPECT_TRUE(HalcyraAccount::shared()->aiEnabled.get());
+    EXPECT_EQ(testDefaults()->boolean(HalcyraAccount::kEnabledDefaultsKey), true);
+
+    // Names of blanks only cannot be saved; a leading space is kept.
+    for (const char* blank : {"", "   ", "\t", "\u00a0\u2003"}) {
+        type(sheet.nameField(), blank);
+        EXPECT_FALSE(sheet.saveButton().get_sensitive()) << '"' << blank << '"';
+    }
+    type(sheet.nameField(), " Anna");
+    typeNotes(sheet, "Designer in Riga. Friendly, brief.");
+    EXPECT_TRUE(sheet.saveButton().get_sensitive());
+    const std::string annaID = sheet.draft().id;
+    click(sheet.saveButton());
+    drainEvents();
+    ASSERT_EQ(profiles->items()->size(), 1u);
+    EXPECT_EQ(profiles->items().get()[0].name, " Anna");
+    EXPECT_EQ(profiles->items().get()[0].notes, "Designer in Riga. Friendly, brief.");
+    EXPECT_EQ(profiles->selected().get(), annaID);
+    EXPECT_EQ(sheet.statusText(), "Profile saved.");
+    EXPECT_EQ(sheet.selectedProfileText(), "Selected profile:  Anna");
+    EXPECT_TRUE(sheet.autofillButton().get_sensitive());
+    EXPECT_TRUE(sheet.commentButton().get_sensitive());
+    EXPECT_FALSE(sheet.stopButton().get_sensitive());
+    EXPECT_EQ(sheet.pickerRows(), (std::vector<std::string>{"Select", " Anna"}));
+    EXPECT_EQ(sheet.profilePicker().get_selected(), 1u);
+    // The status line stays when another tab is shown.
+    sheet.tabs().set_current_page(2);
+    drainEvents();
+    EXPECT_EQ(sheet.statusText(), "Profile saved.");
+
+    // "New" gives an empty draft with a fresh id and leaves the selection alone; saving it
+    // appends and selects it.
+    click(sheet.newButton());
+    EXPECT_NE(sheet.draft().id, annaID);
+    EXPECT_EQ(sheet.nameField().get_text().raw(), "");
+    EXPECT_EQ(sheet.notesEditor().get_buffer()->get_text(), "");
+    EXPECT_EQ(profiles->selected().get(), annaID);
+    type(sheet.nameField(), "Boris");
+    click(sheet.saveButton());
+    drainEvents();
+    const std::string borisID = sheet.draft().id;
+    ASSERT_EQ(profiles->items()->size(), 2u);
+    EXPECT_EQ(profiles->selected().get(), borisID);
+    EXPECT_EQ(sheet.profilePicker().get_selected(), 2u);
+
+    // "Select" clears the selection but keeps the draft's text.
+    sheet.profilePicker().set_selected(0);
+    drainEvents();
+    EXPECT_EQ(profiles->selected().get(), std::nullopt);
+    EXPECT_EQ(sheet.nameField().get_text().raw(), "Boris");
+    EXPECT_EQ(sheet.selectedProfileText(), "Selected profile: None");
+    EXPECT_FALSE(sheet.autofillButton().get_sensitive());
+    EXPECT_FALSE(sheet.commentButton().get_sensitive());
+
+    // Choosing a row selects it and loads it; saving an edit replaces it in place.
+    sheet.profilePicker().set_selected(1);
+    drainEvents();
+    EXPECT_EQ(profiles->selected().get(), annaID);
+    EXPECT_EQ(sheet.nameField().get_text().raw(), " Anna");
+    EXPECT_EQ(sheet.notesEditor().get_buffer()->get_text(), "Designer in Riga. Friendly, brief.");
+    typeNotes(sheet, "Designer in Tallinn.");
+    click(sheet.saveButton());
+    drainEvents();
+    ASSERT_EQ(profiles->items()->size(), 2u);
+    EXPECT_EQ(profiles->items().get()[0].id, annaID);
+    EXPECT_EQ(profiles->items().get()[0].notes, "Designer in Tallinn.");
+
+    // Reopening the sheet starts from the selected profile, with a fresh status line.
+    click(sheet.closeButton());
+    settle(view);
+    auto& again = openWorkspace(view);
+    EXPECT_EQ(again.draft().id, annaID);
+    EXPECT_EQ(again.nameField().get_text().raw(), " Anna");
+    EXPECT_EQ(again.statusText(), "");
+
+    // Deleting the selected profile selects and loads the first remaining one; deleting the last
+    // leaves an empty draft with a fresh id and an empty stored list.
+    click(again.deleteButton());
+    drainEvents();
+    EXPECT_EQ(profiles->selected().get(), borisID);
+    EXPECT_EQ(again.nameField().get_text().raw(), "Boris");
+    click(again.deleteButton());
+    drainEvents();
+    EXPECT_TRUE(profiles->items()->empty());
+    EXPECT_EQ(profiles->selected().get(), std::nullopt);
+    EXPECT_EQ(again.nameField().get_text().raw(), "");
+    EXPECT_NE(again.draft().id, borisID);
+    EXPECT_EQ((secrets->items[{HalcyraSecrets::service(), WorkProfiles::kProfilesAccount}]), "[]");
+    EXPECT_EQ(again.pickerRows(), std::vector<std::string>{"Select"});
+}
+
+TEST_F(WorkspaceSheetTest, TheSettingsWindowPresentsTheSameSheetOverItself) {
+    auto& view = window();
+    view.store()->sheet = PresentedSheet::browserSettings;
+    settle(view);
+    ASSERT_NE(view.sheetWindow(), nullptr);
+    auto& settings = dynamic_cast<BrowserSettingsView&>(view.sheetWindow()->content());
+    settings.selectSection(BrowserSettingsView::workspaceSection);
+    click(settings.workspaceButton());
+    drainEvents();
+    auto* sheet = presentedWorkspaceSheet(settings);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(settings.workspace());
+    EXPECT_EQ(sheet->get_transient_for(), view.sheetWindow());
+    EXPECT_NE(dynamic_cast<HalcyraWorkspaceView*>(&sheet->content()), nullptr);
+    click(dynamic_cast<HalcyraWorkspaceView&>(sheet->content()).closeButton());
+    drainEvents();
+    EXPECT_FALSE(settings.workspace());
+    EXPECT_EQ(presentedWorkspaceSheet(settings), nullptr);
+    EXPECT_FALSE(view.sheetWindow()->dismissed());
+}
+
+TEST_F(WorkspaceSheetTest, WithoutAPageTheRunDoesNotStart) {
+    auto& view = window();
+    // A provider that finds no page, as for a window without an active tab (presented from a
+    // widget of the window, so that the window's own workspace flag leaves it alone).
+    auto& window =
+        presentWorkspaceSheet(view.column(), std::make_unique<HalcyraWorkspaceView>([] { return nullptr; }, "en"), nullptr);
+    auto& sheet = dynamic_cast<HalcyraWorkspaceView&>(window.content());
+    saveProfile(sheet, "Anna", "Notes");
+    click(sheet.autofillButton());
+    EXPECT_EQ(sheet.statusText(), "Open a page and select a profile.");
+    EXPECT_FALSE(sheet.busy());
+    EXPECT_TRUE(sheet.autofillButton().get_sensitive());
+    EXPECT_FALSE(sheet.stopButton().get_sensitive());
+    EXPECT_TRUE(ai.requests.empty());
+    window.dismiss();
+}
+
+TEST_F(WorkspaceSheetTest, ARunFillsTheRealFormThroughTheService) {
+    auto& view = window();
+    auto [page, sheetPtr] = openFormWithWorkspace(view, "Anna Petrova", "Lives in Riga; writes briefly.");
+    auto& sheet = *sheetPtr;
+
+    click(sheet.autofillButton());
+    EXPECT_TRUE(sheet.busy());
+    EXPECT_EQ(sheet.statusText(), "Working…");
+    EXPECT_FALSE(sheet.autofillButton().get_sensitive());
+    EXPECT_FALSE(sheet.commentButton().get_sensitive());
+    EXPECT_TRUE(sheet.stopButton().get_sensitive());
+    ASSERT_TRUE(waitFor([&] { return !sheet.busy(); })) << sheet.statusText();
+    EXPECT_EQ(sheet.statusText(), "Updated 3 field(s). Review and submit yourself.");
+    EXPECT_TRUE(sheet.autofillButton().get_sensitive());
+    EXPECT_FALSE(sheet.stopButton().get_sensitive());
+
+    EXPECT_EQ(evaluate(*page, "document.getElementById('name').value"), "Anna Petrova");
+    EXPECT_EQ(evaluate(*page, "document.getElementById('mail').value"), "anna@example.org");
+    EXPECT_EQ(evaluate(*page, "document.getElementById('msg').value"), "Hello there");
+    EXPECT_EQ(evaluate(*page, "document.getElementById('pw').value"), "");
+    // One request, with the stored profile and the fields, never the password field.
+    ASSERT_EQ(ai.requests.size(), 1u);
+    const std::string& body = ai.requests[0].body;
+    EXPECT_NE(body.find("Anna Petrova"), std::string::npos);
+    EXPECT_NE(body.find("Full name"), std::string::npos);
+    EXPECT_EQ(body.find("Password"), std::string::npos);
+    EXPECT_EQ(ai.requests[0].headers["authorization"], "Bearer tok-workspace-1");
+
+    // With the workspace switch off the same run ends with the switch's text, sending nothing.
+    HalcyraAccount::shared()->aiEnabled = false;
+    click(sheet.commentButton());
+    ASSERT_TRUE(waitFor([&] { return !sheet.busy(); }));
+    EXPECT_EQ(ai.requests.size(), 1u);
+    EXPECT_EQ(sheet.statusText(), WorkspaceAutomation::message(WorkspaceError::noKey, false));
+}
+
+TEST_F(WorkspaceSheetTest, StopAndCloseCancelARun) {
+    auto& view = window();
+    auto [page, sheetPtr] = openFormWithWorkspace(view, "Anna", "Notes");
+    auto& sheet = *sheetPtr;
+    ai.delay = std::chrono::seconds(20);
+
+    // "Stop" only asks: the buttons stay as they are until the run has given up.
+    click(sheet.autofillButton());
+    ASSERT_TRUE(waitFor([&] { return ai.requests.size() == 1; }));
+    click(sheet.stopButton());
+    EXPECT_TRUE(sheet.busy());
+    EXPECT_EQ(sheet.statusText(), "Working…");
+    ASSERT_TRUE(waitFor([&] { return !sheet.busy(); }));
+    EXPECT_EQ(sheet.statusText(), "Stopped.");
+    EXPECT_TRUE(sheet.autofillButton().get_sensitive());
+    EXPECT_EQ(evaluate(*page, "document.getElementById('name').value"), "");
+
+    // Closing the sheet during a run cancels it; the next opening starts afresh.
+    click(sheet.commentButton());
+    ASSERT_TRUE(waitFor([&] { return ai.requests.size() == 2; }));
+    auto task = sheet.task();
+    click(sheet.closeButton());
+    settle(view);
+    EXPECT_TRUE(task->isCancelled());
+    EXPECT_FALSE(view.showWorkspace());
+    auto& again = openWorkspace(view);
+    EXPECT_FALSE(again.busy());
+    EXPECT_EQ(again.statusText(), "");
+    EXPECT_EQ(evaluate(*page, "document.getElementById('msg').value"), "");
+}
+
+// ----- the panels ------------------------------------------------------------------------------
+
+class WorkspacePanelsTest : public WorkspaceSheetTest {
+protected:
+    WorkspacePanels& openPanels(HalcyraWorkspaceView& sheet) {
+        click(sheet.panelsButton());
+        drainEvents();
+        auto* panels = sheet.panels();
+        if (!panels) throw std::runtime_error("the panels are not shown");
+        return *panels;
+    }
+    bool loaded(WorkspacePane& pane, const std::string& url) {
+        auto web = pane.state()->web();
+        return waitFor([&] {
+            auto current = web->currentURL();
+            return current && current->absoluteString() == url && !web->isLoading();
+        });
+    }
+    static std::string evaluate(WorkspacePane& pane, const std::string& script) {
+        return WorkspaceSheetTest::evaluate(*pane.state()->web(), script);
+    }
+};
+
+TEST_F(WorkspacePanelsTest, FourPrivatePanelsAtHalfZoomOnTheStartAddress) {
+    installWebKitEngine();
+    auto& view = window();
+    auto page = openPage(view, "/second");
+    auto& sheet = openWorkspace(view);
+    auto& panels = openPanels(sheet);
+    EXPECT_TRUE(sheet.panelsShown());
+    EXPECT_EQ(panels.count(), 4);
+    EXPECT_EQ(panels.countText(), "Panels: 4");
+    EXPECT_EQ(panels.humanSwitch().get_label().raw(), "Human timing");
+    EXPECT_FALSE(panels.human());
+    EXPECT_EQ(presentedWorkspaceSheet(sheet)->get_transient_for(), presentedWorkspaceSheet(view));
+
+    std::vector<WebKitNetworkSession*> sessions{webkit_network_session_get_default(),
+                                                webkit_web_view_get_network_session(page->view())};
+    for (int i = 0; i < 4; ++i) {
+        auto& pane = panels.pane(i);
+        EXPECT_EQ(pane.addressField().get_text().raw(), server.url("/start"));
+        EXPECT_EQ(pane.addressField().get_placeholder_text().raw(), "URL");
+        EXPECT_EQ(pane.goButton().get_label().raw(), "Go");
+        ASSERT_TRUE(loaded(pane, server.url("/start"))) << i;
+        auto web = pane.state()->web();
+        EXPECT_DOUBLE_EQ(web->zoomLevel(), 0.5);
+        EXPECT_TRUE(webkit_network_session_is_ephemeral(web->networkSession()));
+        EXPECT_EQ(webkit_web_view_get_network_session(web->view()), web->networkSession());
+        // A session of its own: neither the browser's nor another panel's.
+        EXPECT_EQ(std::count(sessions.begin(), sessions.end(), web->networkSession()), 0) << i;
+        sessions.push_back(web->networkSession());
+    }
+
+    // A cookie set in one panel reaches neither the other panels nor the browser's tab.
+    EXPECT_EQ(evaluate(panels.pane(0), "document.cookie = 'login=1; path=/'; document.cookie"), "login=1");
+    EXPECT_EQ(evaluate(panels.pane(1), "document.cookie"), "");
+    auto tabPage = openPage(view, "/start");
+    EXPECT_EQ(WorkspaceSheetTest::evaluate(*tabPage, "document.cookie"), "");
+
+    // The grid follows the count: 5 panels in three columns and two rows.
+    click(panels.moreButton());
+    EXPECT_EQ(panels.count(), 5);
+    EXPECT_EQ(panels.countText(), "Panels: 5");
+    EXPECT_EQ(panels.layout().columns, 3);
+    EXPECT_EQ(panels.layout().rows, 2);
+    ASSERT_TRUE(loaded(panels.pane(4), server.url("/start")));
+    EXPECT_DOUBLE_EQ(panels.pane(4).state()->web()->zoomLevel(), 0.5);
+    for (int i = 0; i < 10; ++i) click(panels.moreButton());
+    EXPECT_EQ(panels.count(), 9);
+    EXPECT_FALSE(panels.moreButton().get_sensitive());
+    drainEvents();
+    EXPECT_DOUBLE_EQ(panels.layout().panelHeight, 260);  // the grid scrolls
+    for (int i = 0; i < 10; ++i) click(panels.fewerButton());
+    EXPECT_EQ(panels.count(), 1);
+    EXPECT_EQ(panels.layout().columns, 1);
+    EXPECT_FALSE(panels.fewerButton().get_sensitive());
+
+    // Closing the sheet forgets everything: the next opening starts again with 4 panels.
+    click(panels.closeButton());
+    drainEvents();
+    EXPECT_FALSE(sheet.panelsShown());
+    auto& reopened = openPanels(sheet);
+    EXPECT_EQ(reopened.count(), 4);
+    ASSERT_TRUE(loaded(reopened.pane(0), server.url("/start")));
+    EXPECT_EQ(evaluate(reopened.pane(0), "document.cookie"), "");
+}
+
+TEST_F(WorkspacePanelsTest, RussianTexts) {
+    auto& view = window();
+    auto& window = presentWorkspaceSheet(view.column(), std::make_unique<WorkspacePanels>("ru", 1), nullptr);
+    auto& panels = dynamic_cast<WorkspacePanels&>(window.content());
+    EXPECT_EQ(window.get_title().raw(), "Многоэкранный авторежим");
+    EXPECT_EQ(panels.countText(), "Панели: 1");
+    EXPECT_EQ(panels.humanSwitch().get_label().raw(), "Паузы");
+    EXPECT_EQ(panels.closeButton().get_label().raw(), "Закрыть");
+    auto& pane = panels.pane(0);
+    EXPECT_EQ(pane.addressField().get_placeholder_text().raw(), "Адрес");
+    EXPECT_EQ(pane.goButton().get_label().raw(), "Перейти");
+    EXPECT_EQ(pane.autofillButton().get_label().raw(), "Заполнить");
+    EXPECT_EQ(pane.commentButton().get_label().raw(), "Комментарий");
+    EXPECT_EQ(pane.stopButton().get_label().raw(), "Стоп");
+    window.dismiss();
+}
+
+TEST_F(WorkspacePanelsTest, AddressFieldLoadsOnlyHttpAddressesAndKeepsTheText) {
+    auto& view = window();
+    auto& sheet = openWorkspace(view);
+    auto& panels = openPanels(sheet);
+    for (int i = 0; i < panels.count(); ++i) ASSERT_TRUE(loaded(panels.pane(i), server.url("/start")));
+    auto& pane = panels.pane(0);
+
+    type(pane.addressField(), "  " + server.url("/second") + " ");
+    pressReturn(pane.addressField());
+    ASSERT_TRUE(loaded(pane, server.url("/second")));
+    EXPECT_DOUBLE_EQ(pane.state()->web()->zoomLevel(), 0.5);
+    EXPECT_EQ(pane.addressField().get_text().raw(), "  " + server.url("/second") + " ");
+
+    // Another scheme, or one written in capitals, loads nothing and says nothing.
+    const int visits = server.count("/start");
+    for (const std::string& typed : {std::string("ftp://127.0.0.1/file"), "HTTP://" + server.url("/start").substr(7)}) {
+        type(pane.addressField(), typed);
+        click(pane.goButton());
+        drainEvents();
+        EXPECT_EQ(pane.state()->web()->currentURL()->absoluteString(), server.url("/second")) << typed;
+        EXPECT_EQ(pane.statusText(), "");
+    }
+    EXPECT_EQ(server.count("/start"), visits);
+
+    // A file the panel cannot show is not downloaded behind the user's back.
+    LoopbackServer::Page file;
+    file.contentType = "application/octet-stream";
+    file.body = "binary";
+    file.headers["Content-Disposition"] = "attachment; filename=tool.bin";
+    server.page("/tool.bin", file);
+    int downloads = 0;
+    int finished = 0;
+    auto web = pane.state()->web();
+    const gulong downloadCounter = g_signal_connect_swapped(web->networkSession(), "download-started",
+                                                            G_CALLBACK(+[](int* n) { ++*n; }), &downloads);
+    const gulong loadCounter = g_signal_connect(
+        web->view(), "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, int* n) {
+            if (event == WEBKIT_LOAD_FINISHED) ++*n;
+        }),
+        &finished);
+    type(pane.addressField(), server.url("/tool.bin"));
+    click(pane.goButton());
+    // The navigation ends (the response is dropped, or would have become a download) after the
+    // decision about the response has been taken.
+    ASSERT_TRUE(waitFor([&] { return server.count("/tool.bin") == 1 && finished == 1; }));
+    EXPECT_EQ(downloads, 0);
+    EXPECT_EQ(web->currentURL()->absoluteString(), server.url("/second"));
+    g_signal_handler_disconnect(web->networkSession(), downloadCounter);
+    g_signal_handler_disconnect(web->view(), loadCounter);
+}
+
+TEST_F(WorkspacePanelsTest, PanelRunsAreIndependentAndStopWithTheirPanel) {
+    auto& view = window();
+    auto& sheet = openWorkspace(view);
+    auto& panels = openPanels(sheet);
+    auto& first = panels.pane(0);
+    auto& second = panels.pane(1);
+
+    // Without a selected profile "Autofill" does nothing at all.
+    click(first.autofillButton());
+    drainEvents();
+    EXPECT_FALSE(first.state()->busy.get());
+    EXPECT_EQ(first.statusText(), "");
+    EXPECT_EQ(first.state()->task(), nullptr);
+
+    WorkProfile anna;
+    anna.name = "Anna Petrova";
+    anna.notes = "Riga";
+    WorkProfiles::shared()->save(anna);
+    HalcyraAccount::shared()->aiEnabled = true;
+    ai.replyWithContent(R"([{"id":0,"value":"Anna Petrova"},{"id":1,"value":"anna@example.org"}])");
+    for (auto* pane : {&first, &second}) {
+        type(pane->addressField(), server.url("/form"));
+        click(pane->goButton());
+        ASSERT_TRUE(loaded(*pane, server.url("/form")));
+    }
+
+    // A run in the first panel: its own buttons wait, the second panel's do not, and its
+    // caption keeps its text until the run ends.
+    click(first.autofillButton());
+    first.redraw();  // what the next idle turn draws, before the run gets going
+    EXPECT_FALSE(first.autofillButton().get_sensitive());
+    EXPECT_FALSE(first.commentButton().get_sensitive());
+    EXPECT_TRUE(first.stopButton().get_sensitive());
+    EXPECT_TRUE(second.autofillButton().get_sensitive());
+    EXPECT_EQ(first.statusText(), "");
+    ASSERT_TRUE(waitFor([&] { return !first.state()->busy.get(); }));
+    drainEvents();
+    EXPECT_EQ(first.statusText(), "Updated: 2. Review the draft.");
+    EXPECT_EQ(evaluate(first, "document.getElementById('mail').value"), "anna@example.org");
+    EXPECT_EQ(evaluate(second, "document.getElementById('mail').value"), "");
+
+    // "Go" during a run cancels it and loads the new address; the run ends as stopped.
+    ai.delay = std::chrono::seconds(20);
+    const auto before = ai.requests.size();
+    click(second.autofillButton());
+    ASSERT_TRUE(waitFor([&] { return ai.requests.size() == before + 1; }));
+    type(second.addressField(), server.url("/second"));
+    click(second.goButton());
+    ASSERT_TRUE(waitFor([&] { return !second.state()->busy.get(); }));
+    drainEvents();
+    EXPECT_EQ(second.statusText(), "Stopped.");
+    ASSERT_TRUE(loaded(second, server.url("/second")));
+
+    // Lowering the count stops the runs and the loading of the panels it removes; the state of
+    // a removed panel lives only until its run has ended.
+    LoopbackServer::Page slow;
+    slow.body = "<!doctype html><title>Slow</title><p>Still coming";
+    slow.hold = true;
+    server.page("/slow", slow);
+    type(panels.pane(2).addressField(), server.url("/slow"));
+    click(panels.pane(2).goButton());
+    ASSERT_TRUE(waitFor([&] { return server.count("/slow") == 1 && panels.pane(2).state()->web()->isLoading(); }));
+    type(panels.pane(3).addressField(), server.url("/form"));
+    click(panels.pane(3).goButton());
+    ASSERT_TRUE(loaded(panels.pane(3), server.url("/form")));
+    const auto sent = ai.requests.size();
+    click(panels.pane(3).commentButton());
+    ASSERT_TRUE(waitFor([&] { return ai.requests.size() == sent + 1; }));
+    auto loading = panels.pane(2).state();
+    std::weak_ptr<WorkspacePaneState> running = panels.pane(3).state();
+    auto task = panels.pane(3).state()->task();
+
+    panels.setCount(2);
+    EXPECT_TRUE(waitFor([&] { return !loading->web()->isLoading(); }));
+    EXPECT_TRUE(task->isCancelled());
+    ASSERT_TRUE(waitFor([&] { return running.expired(); }));
+    EXPECT_EQ(first.statusText(), "Updated: 2. Review the draft.");
+    server.release();
+}
+
+}  // namespace

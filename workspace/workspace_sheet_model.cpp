@@ -1,0 +1,90 @@
+#include "workspace/workspace_sheet_model.hpp"
+
+#include <gio/gio.h>
+#include <glib.h>
+
+#include <algorithm>
+
+#include "core/app_language.hpp"
+#include "platform/defaults.hpp"
+
+namespace morvela {
+
+namespace {
+
+// A tab or a Unicode space separator (not a line break, which GLib files under other classes).
+bool isBlank(gunichar c) { return c == '\t' || g_unichar_type(c) == G_UNICODE_SPACE_SEPARATOR; }
+
+// The scheme exactly as the text writes it: what comes before its first ":".
+std::string writtenScheme(const std::string& text) {
+    const auto colon = text.find(':');
+    return colon == std::string::npos ? std::string() : text.substr(0, colon);
+}
+
+bool isLoopbackHost(const std::string& host) {
+    if (host == "localhost") return true;
+    GInetAddress* address = g_inet_address_new_from_string(host.c_str());
+    if (!address) return false;
+    const bool loopback = g_inet_address_get_is_loopback(address);
+    g_object_unref(address);
+    return loopback;
+}
+
+}  // namespace
+
+bool workspaceProfileNameUsable(const std::string& name) {
+    if (!g_utf8_validate(name.data(), static_cast<gssize>(name.size()), nullptr)) return !name.empty();
+    for (const char* p = name.c_str(); *p; p = g_utf8_next_char(p)) {
+        // Blanks at both ends are removed; the first other character is left over.
+        if (!isBlank(g_utf8_get_char(p))) return true;
+    }
+    return false;
+}
+
+std::string workspaceSheetSuccessText(int count, const std::string& language) {
+    const std::string n = std::to_string(count);
+    return isRussian(language) ? "Обновлено полей: " + n + ". Проверьте и отправьте самостоятельно."
+                               : "Updated " + n + " field(s). Review and submit yourself.";
+}
+
+std::string workspacePaneSuccessText(int count, const std::string& language) {
+    const std::string n = std::to_string(count);
+    return isRussian(language) ? "Обновлено: " + n + ". Проверьте черновик." : "Updated: " + n + ". Review the draft.";
+}
+
+namespace WorkspacePanelsGrid {
+
+Layout layout(int count, double width, double height) {
+    count = std::clamp(count, kMinCount, kMaxCount);
+    Layout l;
+    l.columns = count == 1 ? 1 : (count > 4 ? 3 : 2);
+    l.rows = (count + l.columns - 1) / l.columns;
+    l.columnWidth = std::max((width - 24) / l.columns, kMinColumnWidth);
+    l.panelHeight = std::max((height - 20) / l.rows, kMinPanelHeight);
+    return l;
+}
+
+}  // namespace WorkspacePanelsGrid
+
+std::optional<Url> workspacePaneAddress(const std::string& typed) {
+    std::string text = trimWhitespace(typed);
+    if (text.find("://") == std::string::npos) text = "https://" + text;
+    // Spaces or control characters left inside make no address.
+    auto url = containsWhitespaceOrControl(text) ? std::nullopt : Url::parse(text);
+    if (!url) return std::nullopt;
+    const std::string scheme = writtenScheme(text);
+    if (scheme != "http" && scheme != "https") return std::nullopt;
+    return url;
+}
+
+Url workspacePanelsStartAddress() {
+    if (const auto configured = standardDefaults().string(kWorkspacePanelsStartDefaultsKey)) {
+        if (auto url = Url::parse(*configured); url && !url->host().empty()) {
+            const std::string scheme = url->scheme();
+            if (scheme == "https" || (scheme == "http" && isLoopbackHost(url->host()))) return *url;
+        }
+    }
+    return *Url::parse(kWorkspacePanelsDefaultStart);
+}
+
+}  // namespace morvela
