@@ -13,7 +13,7 @@
 #include "core/keychain_store.hpp"
 #include "core/settings_store.hpp"
 #include "platform/secret_store.hpp"
-#include "tests/ai/fake_ai_service.hpp"
+#include "tests/ai/ai_service_env.hpp"
 #include "tests/support/fake_engine.hpp"
 #include "tests/support/test_env.hpp"
 
@@ -31,13 +31,12 @@ const Script kNoSensitiveField = answer(R"({"status":"ok","sensitive":false})");
 const char* kVerdict = R"({"percent":75,"breakdown":{"fullyAi":50,"hybrid":25,"human":25},"reasons":["Even rhythm"],"summary":"Likely generated."})";
 
 // A page as the flow sees it: scripted answers to its scripts, and a log of what it was asked.
-class AIFlowTest : public test::CoreEnv {
+class AIFlowTest : public test::AIServiceEnv {
 protected:
     void SetUp() override {
-        CoreEnv::SetUp();
+        AIServiceEnv::SetUp();
         secrets = std::make_shared<MemorySecretStore>();
         setSystemSecretStore(secrets);
-        defaults->set(ProviderClient::kBaseAddressDefaultsKey, service.baseAddress());
         service.replyWithContent(kVerdict);
         Page::setClipboardWriter([this](const std::string& text) { clipboard = text; });
         engine = std::make_shared<test::FakeEngine>();
@@ -45,9 +44,8 @@ protected:
     }
     void TearDown() override {
         Page::setClipboardWriter(nullptr);
-        ProviderClient::resetLimitsForTesting();
         setSystemSecretStore(nullptr);
-        CoreEnv::TearDown();
+        AIServiceEnv::TearDown();
     }
 
     void verifyKey(const std::string& key = "tok-123") {
@@ -98,7 +96,6 @@ protected:
     }
 
     std::shared_ptr<MemorySecretStore> secrets;
-    test::FakeAIService service;
     std::shared_ptr<test::FakeEngine> engine;
     Script sensitiveAnswer = kNoSensitiveField;
     Script copyAnswer = answer(copied("Page text.\n"));

@@ -9,7 +9,7 @@
 #include "analysis/ai_output_privacy.hpp"
 #include "analysis/provider_client.hpp"
 #include "analysis/result_formatter.hpp"
-#include "tests/ai/fake_ai_service.hpp"
+#include "tests/ai/ai_service_env.hpp"
 #include "tests/support/test_env.hpp"
 
 namespace morvela {
@@ -22,17 +22,8 @@ using Kind = ProviderClient::ProviderError::Kind;
 
 ProviderError err(Kind kind, int status = 0) { return ProviderError{kind, status, {}}; }
 
-class ProviderClientTest : public test::CoreEnv {
+class ProviderClientTest : public test::AIServiceEnv {
 protected:
-    void SetUp() override {
-        CoreEnv::SetUp();
-        defaults->set(ProviderClient::kBaseAddressDefaultsKey, service.baseAddress());
-    }
-    void TearDown() override {
-        ProviderClient::resetLimitsForTesting();
-        CoreEnv::TearDown();
-    }
-
     AnalysisOutcome analyze(const std::string& text, const std::string& scope = "page",
                             const std::string& language = "en", const std::string& key = "key-123") {
         std::optional<AnalysisOutcome> out;
@@ -51,7 +42,6 @@ protected:
         return out;
     }
 
-    test::FakeAIService service;
 };
 
 const char* kVerdict =

@@ -14,7 +14,7 @@
 #include "core/keychain_store.hpp"
 #include "core/settings_store.hpp"
 #include "platform/secret_store.hpp"
-#include "tests/ai/fake_ai_service.hpp"
+#include "tests/ai/ai_service_env.hpp"
 #include "tests/support/test_env.hpp"
 
 namespace morvela {
@@ -24,20 +24,19 @@ using Status = AIConnectionStatus;
 constexpr const char* kAccount = AIProviderAccess::kKeyAccount;
 constexpr const char* kFingerprint = AIProviderAccess::kFingerprintDefaultsKey;
 
-class VeritaglassSettingsModelTest : public test::CoreEnv {
+class VeritaglassSettingsModelTest : public test::AIServiceEnv {
 protected:
     void SetUp() override {
-        CoreEnv::SetUp();
+        AIServiceEnv::SetUp();
         secrets = std::make_shared<MemorySecretStore>();
         setSystemSecretStore(secrets);
-        defaults->set(ProviderClient::kBaseAddressDefaultsKey, service.baseAddress());
         settings = SettingsStore::shared();
         model = VeritaglassSettingsModel::create(settings);
     }
     void TearDown() override {
         model.reset();
         settings.reset();
-        CoreEnv::TearDown();
+        AIServiceEnv::TearDown();
     }
 
     std::optional<std::string> storedKey() const {
@@ -64,7 +63,6 @@ protected:
         EXPECT_FALSE(VeritaglassSettingsModel::keyReady());
     }
 
-    test::FakeAIService service;
     std::shared_ptr<MemorySecretStore> secrets;
     std::shared_ptr<SettingsStore> settings;
     std::shared_ptr<VeritaglassSettingsModel> model;

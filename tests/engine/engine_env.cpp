@@ -147,7 +147,8 @@ std::shared_ptr<BrowserTab> EngineEnv::openTab(const std::string& url) {
     store->addTab(Url::parse(url));
     auto tab = store->tabs->back();
     if (auto engine = engineOf(tab)) gtk_window_set_child(GTK_WINDOW(window), engine->widget());
-    EXPECT_TRUE(waitLoaded(tab)) << url;
+    // Generous: a page that floods the bridge while loading finishes late on a busy machine.
+    EXPECT_TRUE(waitLoaded(tab, 60)) << url;
     return tab;
 }
 

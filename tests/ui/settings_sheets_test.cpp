@@ -270,24 +270,9 @@ TEST_F(SettingsSheetsTest, ShowDownloadsFolderOpensAnExistingFolderOnly) {
     std::filesystem::remove(folder);
 }
 
-TEST_F(SettingsSheetsTest, WorkspaceWebViewComesFromTheActiveTabAskedAfresh) {
+TEST_F(SettingsSheetsTest, WorkspaceSectionPresentsTheWorkspace) {
     auto& view = window();
     auto& settings = openSettings(view);
-    auto store = view.store();
-    auto provider = settings.currentWebView();
-
-    // The active tab without an engine gets one when the workspace asks for the page.
-    auto tab = store->activeTab();
-    ASSERT_NE(tab, nullptr);
-    tab->residentEngine.reset();
-    EXPECT_EQ(provider(), nullptr);  // the recording engines have no platform view
-    EXPECT_NE(tab->residentEngine, nullptr);
-
-    // Without an active tab there is nothing, and nothing is created.
-    store->activeTabID = std::nullopt;
-    const auto built = engines.built.size();
-    EXPECT_EQ(provider(), nullptr);
-    EXPECT_EQ(engines.built.size(), built);
 
     click(settings.sidebarEntry(BrowserSettingsView::workspaceSection));
     EXPECT_EQ(settings.workspaceButton().get_label(), "Open AI Workspace");

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "core/settings_store.hpp"
+#include "platform/secret_store.hpp"
 #include "platform/system.hpp"
 #include "protection/network_identity_service.hpp"
 #include "tests/support/test_env.hpp"
@@ -217,6 +218,8 @@ std::string saveSnapshot(Gtk::Widget& widget, const std::string& name) {
 
 void WindowTest::SetUp() {
     process();
+    // Never the user's keyring: each test starts with an empty one in memory.
+    setSystemSecretStore(std::make_shared<MemorySecretStore>());
     auto settings = SettingsStore::shared();
     settings->browserLanguage = "en";
     settings->showBookmarks = true;

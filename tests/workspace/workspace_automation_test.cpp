@@ -17,7 +17,7 @@
 #include "analysis/ai_provider_access.hpp"
 #include "analysis/provider_client.hpp"
 #include "core/keychain_store.hpp"
-#include "tests/ai/fake_ai_service.hpp"
+#include "tests/ai/ai_service_env.hpp"
 #include "tests/support/fake_engine.hpp"
 #include "tests/support/test_env.hpp"
 #include "workspace/halcyra_account.hpp"
@@ -56,11 +56,10 @@ struct Write {
     std::string value;
 };
 
-class AutomationTest : public test::CoreEnv {
+class AutomationTest : public test::AIServiceEnv {
 protected:
     void SetUp() override {
-        CoreEnv::SetUp();
-        defaults->set(ProviderClient::kBaseAddressDefaultsKey, service.baseAddress());
+        AIServiceEnv::SetUp();
         engine = std::make_shared<test::FakeEngine>();
         engine->url = Url::parse("https://forum.example/thread/7#reply");
         engine->onClientEvaluate = [this](const std::string& script) { return page(script); };
@@ -68,11 +67,6 @@ protected:
         profile.name = "Anna Petrova";
         profile.notes = "Lives in Riga. Writes briefly.";
     }
-    void TearDown() override {
-        ProviderClient::resetLimitsForTesting();
-        CoreEnv::TearDown();
-    }
-
     void enable(const std::string& storedKey = "tok-123") {
         HalcyraAccount::shared()->aiEnabled = true;
         ASSERT_TRUE(KeychainStore::shared().set(storedKey, AIProviderAccess::kKeyAccount));
@@ -121,7 +115,6 @@ protected:
     }
     Json sentUserPrompt() const { return Json::parse(service.requests.at(0).body)["messages"][1]["content"]; }
 
-    test::FakeAIService service;
     std::shared_ptr<test::FakeEngine> engine;
     std::shared_ptr<WorkspaceCancellation> cancellation = std::make_shared<WorkspaceCancellation>();
     WorkProfile profile;

@@ -10,7 +10,7 @@
 #include "analysis/ai_provider_access.hpp"
 #include "analysis/provider_client.hpp"
 #include "core/keychain_store.hpp"
-#include "tests/ai/fake_ai_service.hpp"
+#include "tests/ai/ai_service_env.hpp"
 #include "tests/support/test_env.hpp"
 #include "workspace/workspace_chat.hpp"
 
@@ -23,17 +23,8 @@ using namespace std::chrono_literals;
 
 std::string reply(const Json& choices) { return Json{{"id", "x"}, {"choices", choices}}.dump(); }
 
-class WorkspaceChatTest : public test::CoreEnv {
+class WorkspaceChatTest : public test::AIServiceEnv {
 protected:
-    void SetUp() override {
-        CoreEnv::SetUp();
-        defaults->set(ProviderClient::kBaseAddressDefaultsKey, service.baseAddress());
-    }
-    void TearDown() override {
-        ProviderClient::resetLimitsForTesting();
-        CoreEnv::TearDown();
-    }
-
     // Starts one request; `replies` counts its answers.
     void start(const std::string& key = "key-123",
                std::shared_ptr<const WorkspaceCancellation> cancellation = nullptr) {
@@ -48,7 +39,6 @@ protected:
         return result.value_or(Result{});
     }
 
-    test::FakeAIService service;
     int replies = 0;
     std::optional<Result> result;
 };

@@ -265,16 +265,6 @@ std::vector<std::string> BrowserSettingsView::pickerOptions(const Gtk::DropDown&
     return out;
 }
 
-std::function<void*()> BrowserSettingsView::currentWebView() const {
-    return [store = store_]() -> void* {
-        auto s = store.lock();
-        auto tab = s ? s->activeTab() : nullptr;
-        if (!tab) return nullptr;
-        auto engine = tab->engine();
-        return engine ? engine->webView() : nullptr;
-    };
-}
-
 void BrowserSettingsView::selectSection(int index) {
     if (index < 0 || index >= sectionCount || index == section_) return;
     section_ = index;

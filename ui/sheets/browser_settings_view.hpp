@@ -50,10 +50,6 @@ public:
     void selectSection(int index);
     // The AI workspace is presented over this window.
     bool workspace() const { return workspace_; }
-    // What the workspace is given to reach the page: the web view of the window's active tab
-    // (its engine is created when the tab has none), or null without an active tab. Asked
-    // afresh at every call.
-    std::function<void*()> currentWebView() const;
 
     // The controls and what they show, for tests.
     Gtk::Button& sidebarEntry(int index) { return *entries_[index]; }
