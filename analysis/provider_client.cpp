@@ -11,6 +11,7 @@
 
 #include "analysis/ai_output_privacy.hpp"
 #include "analysis/result_formatter.hpp"
+#include "core/url.hpp"
 #include "platform/defaults.hpp"
 
 namespace morvela::ProviderClient {
@@ -102,14 +103,6 @@ std::optional<std::string> usableKey(const std::string& apiKey) {
     return key;
 }
 
-bool isLoopback(const char* host) {
-    GInetAddress* address = g_inet_address_new_from_string(host);
-    if (!address) return false;
-    const bool loopback = g_inet_address_get_is_loopback(address);
-    g_object_unref(address);
-    return loopback;
-}
-
 // The base address with `path` appended, or none when the configured address is not an https
 // address (or an http address of this machine's loopback).
 std::optional<std::string> endpoint(const char* path) {
@@ -120,7 +113,7 @@ std::optional<std::string> endpoint(const char* path) {
     const std::string scheme = g_uri_get_scheme(uri) ? g_uri_get_scheme(uri) : "";
     const char* host = g_uri_get_host(uri);
     const bool hostOK = host && *host;
-    const bool schemeOK = scheme == "https" || (scheme == "http" && hostOK && isLoopback(host));
+    const bool schemeOK = scheme == "https" || (scheme == "http" && hostOK && isLoopbackAddress(host));
     if (hostOK && schemeOK && !g_uri_get_userinfo(uri) && !g_uri_get_query(uri) && !g_uri_get_fragment(uri)) {
         std::string basePath = g_uri_get_path(uri);
         while (!basePath.empty() && basePath.back() == '/') basePath.pop_back();

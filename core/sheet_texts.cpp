@@ -39,21 +39,25 @@ icu::UnicodeString searchKey(std::string_view s) {
     return U_FAILURE(status) ? folded : out;
 }
 
+// The filters fold the query once and test every record's fields against that key.
+bool containsKey(std::string_view text, const icu::UnicodeString& queryKey) {
+    return searchKey(text).indexOf(queryKey) >= 0;
+}
+
 }  // namespace
 
 bool searchMatches(std::string_view text, std::string_view query) {
     if (query.empty()) return true;
-    return searchKey(text).indexOf(searchKey(query)) >= 0;
+    return containsKey(text, searchKey(query));
 }
 
 std::vector<TelemetryTransmission> filterTransmissions(const std::vector<TelemetryTransmission>& all,
                                                        std::string_view query, bool afterRefusalOnly) {
+    const icu::UnicodeString key = searchKey(query);
     std::vector<TelemetryTransmission> out;
     for (const auto& t : all) {
         if (afterRefusalOnly && !t.transmittedAfterConsentDenial) continue;
-        if (!query.empty() && !searchMatches(t.trackerName, query) && !searchMatches(t.targetURL, query)) {
-            continue;
-        }
+        if (!query.empty() && !containsKey(t.trackerName, key) && !containsKey(t.targetURL, key)) continue;
         out.push_back(t);
     }
     return out;
@@ -114,9 +118,10 @@ std::string telemetryReport(const std::vector<TelemetryTransmission>& transmissi
 
 std::vector<HistoryItem> filterHistory(const std::vector<HistoryItem>& all, std::string_view query) {
     if (query.empty()) return all;
+    const icu::UnicodeString key = searchKey(query);
     std::vector<HistoryItem> out;
     for (const auto& item : all) {
-        if (searchMatches(item.title, query) || searchMatches(item.url, query)) out.push_back(item);
+        if (containsKey(item.title, key) || containsKey(item.url, key)) out.push_back(item);
     }
     return out;
 }

@@ -1,5 +1,6 @@
 #include "core/url.hpp"
 
+#include <gio/gio.h>
 #include <glib.h>
 
 #include <memory>
@@ -173,6 +174,14 @@ std::optional<Url> addressFromTypedText(const std::string& text) {
 bool isWebURL(const Url& url) {
     const std::string s = url.scheme();
     return s == "http" || s == "https";
+}
+
+bool isLoopbackAddress(const char* host) {
+    GInetAddress* address = host ? g_inet_address_new_from_string(host) : nullptr;
+    if (!address) return false;
+    const bool loopback = g_inet_address_get_is_loopback(address);
+    g_object_unref(address);
+    return loopback;
 }
 
 }  // namespace morvela

@@ -52,4 +52,9 @@ bool isWebURL(const Url& url);
 // escaped as well so that the value cannot split or end the query.
 std::string encodeQueryValue(const std::string& value);
 
+// Whether `host` is an IP address literal of this machine's loopback (127.0.0.0/8, ::1). Plain
+// http is allowed only to such hosts wherever an address must otherwise be https (the tests'
+// local servers); host names are not trusted for it.
+bool isLoopbackAddress(const char* host);
+
 }  // namespace morvela

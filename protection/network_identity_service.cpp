@@ -8,6 +8,7 @@
 #include <array>
 
 #include "analysis/text_ops.hpp"
+#include "core/url.hpp"
 #include "platform/defaults.hpp"
 
 namespace morvela {
@@ -48,14 +49,6 @@ constexpr std::array<const char*, 4> kSecurityFlags = {"vpn", "proxy", "tor", "r
 constexpr std::array<const char*, 10> kProviderKeywords = {
     "vpn",        "proxy",        "mullvad", "nord",  "surfshark",
     "expressvpn", "digitalocean", "hetzner", "vultr", "hosting"};
-
-bool isLoopbackLiteral(const char* host) {
-    GInetAddress* a = g_inet_address_new_from_string(host);
-    if (!a) return false;
-    const bool loopback = g_inet_address_get_is_loopback(a);
-    g_object_unref(a);
-    return loopback;
-}
 
 }  // namespace
 
@@ -188,7 +181,7 @@ std::string NetworkIdentityService::validatedEndpoint(
     const char* host = g_uri_get_host(uri);
     if (scheme && host && *host &&
         (g_ascii_strcasecmp(scheme, "https") == 0 ||
-         (g_ascii_strcasecmp(scheme, "http") == 0 && isLoopbackLiteral(host)))) {
+         (g_ascii_strcasecmp(scheme, "http") == 0 && isLoopbackAddress(host)))) {
         gchar* root = g_uri_join(G_URI_FLAGS_NONE, scheme, nullptr, host, g_uri_get_port(uri), "/",
                                  nullptr, nullptr);
         out = root;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/app_language.hpp"
+#include "core/url.hpp"
 #include "platform/defaults.hpp"
 
 namespace morvela {
@@ -21,14 +22,7 @@ std::string writtenScheme(const std::string& text) {
     return colon == std::string::npos ? std::string() : text.substr(0, colon);
 }
 
-bool isLoopbackHost(const std::string& host) {
-    if (host == "localhost") return true;
-    GInetAddress* address = g_inet_address_new_from_string(host.c_str());
-    if (!address) return false;
-    const bool loopback = g_inet_address_get_is_loopback(address);
-    g_object_unref(address);
-    return loopback;
-}
+bool isLoopbackHost(const std::string& host) { return host == "localhost" || isLoopbackAddress(host.c_str()); }
 
 }  // namespace
 

@@ -2,6 +2,10 @@
 
 #include <glib.h>
 
+#include <memory>
+
+#include "core/webkit/gobject_ptr.hpp"
+
 namespace morvela {
 
 namespace {
@@ -34,6 +38,18 @@ bool nestsWithin(const std::string& text, int limit) {
     return true;
 }
 
+struct PendingEvaluation {
+    std::function<void(JSCValue*, GError*)> reply;
+};
+
+void evaluationDone(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<PendingEvaluation> pending(static_cast<PendingEvaluation*>(data));
+    ErrorPtr error;
+    auto value = GObjectPtr<JSCValue>::adopt(
+        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, error.out()));
+    if (pending->reply) pending->reply(value.get(), error.get());
+}
+
 }  // namespace
 
 std::optional<nlohmann::json> parseBoundedJSON(const std::string& text, std::size_t maxBytes,
@@ -55,6 +71,27 @@ std::optional<nlohmann::json> jsonFromScriptValue(JSCValue* value) {
     std::string json(text);
     g_free(text);
     return parseBoundedJSON(json);
+}
+
+void evaluateScript(WebKitWebView* view, const char* world, const std::string& script,
+                    std::function<void(JSCValue*, GError*)> reply) {
+    webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), world, nullptr,
+                                        nullptr, &evaluationDone, new PendingEvaluation{std::move(reply)});
+}
+
+BrowserEngine::ScriptResult scriptResult(JSCValue* value, GError* error) {
+    BrowserEngine::ScriptResult result;
+    if (error) {
+        result.error = error->message;
+    } else {
+        result.ok = true;
+        if (value && jsc_value_is_string(value)) {
+            gchar* text = jsc_value_to_string(value);
+            result.string = text ? text : "";
+            g_free(text);
+        }
+    }
+    return result;
 }
 
 }  // namespace morvela

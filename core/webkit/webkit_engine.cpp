@@ -52,18 +52,6 @@ std::optional<Url> requestURL(WebKitNavigationAction* action) {
     return Url::parse(uri);
 }
 
-struct EvaluationContext {
-    std::function<void(JSCValue*, GError*)> reply;
-};
-
-void evaluationDone(GObject* source, GAsyncResult* result, gpointer data) {
-    std::unique_ptr<EvaluationContext> context(static_cast<EvaluationContext*>(data));
-    ErrorPtr error;
-    auto value = GObjectPtr<JSCValue>::adopt(
-        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, error.out()));
-    if (context->reply) context->reply(value.get(), error.get());
-}
-
 // Lets only the first of two answers (the script's, the time-out's) through.
 class DiscardDecision {
 public:
@@ -531,27 +519,8 @@ void WebKitBrowserEngine::downloadStarted(WebKitDownload* download) {
 
 void WebKitBrowserEngine::evaluateIn(const char* world, const std::string& script,
                                      std::function<void(JSCValue*, GError*)> reply) {
-    auto* context = new EvaluationContext{std::move(reply)};
-    webkit_web_view_evaluate_javascript(view_.get(), script.c_str(), static_cast<gssize>(script.size()),
-                                        world, nullptr, nullptr, &evaluationDone, context);
+    evaluateScript(view_.get(), world, script, std::move(reply));
 }
-
-namespace {
-BrowserEngine::ScriptResult scriptResult(JSCValue* value, GError* error) {
-    BrowserEngine::ScriptResult result;
-    if (error) {
-        result.error = error->message;
-    } else {
-        result.ok = true;
-        if (value && jsc_value_is_string(value)) {
-            gchar* text = jsc_value_to_string(value);
-            result.string = text ? text : "";
-            g_free(text);
-        }
-    }
-    return result;
-}
-}  // namespace
 
 void WebKitBrowserEngine::evaluate(const std::string& script, std::function<void(ScriptResult)> reply) {
     evaluateIn(PageScripts::kWorld, script, [reply = std::move(reply)](JSCValue* value, GError* error) {

@@ -1,6 +1,7 @@
 #include "ui/sheets/clear_data_view.hpp"
 
 #include "core/keychain_store.hpp"
+#include "ui/sheets/settings_controls.hpp"
 #include "ui/sheets/sheet_task.hpp"
 #include "ui/window/browser_view.hpp"
 #include "ui/window/ui_text.hpp"
@@ -39,11 +40,7 @@ ClearDataView::ClearDataView(std::shared_ptr<BrowserStore> store) : store_(store
     bind(bookmarks_, &Choice::bookmarks);
     bind(keys_, &Choice::keys);
 
-    note_.add_css_class("morvela-caption");
-    note_.add_css_class("dim-label");
-    note_.set_use_markup(false);
-    note_.set_xalign(0);
-    note_.set_wrap(true);
+    ui::styleNote(note_);
     append(note_);
 
     buttons_.set_valign(Gtk::Align::CENTER);
@@ -75,8 +72,7 @@ void ClearDataView::update(BrowserView& view) { show(view.language()); }
 
 void ClearDataView::show(const std::string& language) {
     auto label = [&](auto& button, const char* english) {
-        const std::string text = ui::text(language, english, kRussian);
-        if (button.get_label().raw() != text) button.set_label(text);
+        ui::setLabel(button, ui::text(language, english, kRussian));
     };
     ui::setText(titleLabel_, title(language));
     label(history_, "Browsing history");

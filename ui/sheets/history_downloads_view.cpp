@@ -40,16 +40,11 @@ std::string text(const std::string& language, std::string_view english) {
 
 // Icons of the installed theme for the downloads' state symbols.
 constexpr const char* kFinishedIcon = "emblem-ok-symbolic";
-constexpr const char* kFailedIcon = "dialog-warning-symbolic";
 constexpr const char* kDownloadIcon = "folder-download-symbolic";
 constexpr const char* kTrashIcon = "user-trash-symbolic";
 
 Gtk::Label* oneLineLabel(bool caption) {
-    auto* label = Gtk::make_managed<Gtk::Label>();
-    label->set_use_markup(false);
-    label->set_xalign(0);
-    label->set_single_line_mode(true);
-    label->set_ellipsize(Pango::EllipsizeMode::END);
+    auto* label = ui::rowLabel();
     if (caption) {
         label->add_css_class("morvela-caption");
         label->add_css_class("dim-label");
@@ -167,14 +162,20 @@ void HistoryView::update(BrowserView& view) { show(view.language()); }
 
 void HistoryView::show(const std::string& language) {
     language_ = language;
-    auto store = store_.lock();
-    all_ = store && store->history ? store->history->items.get() : std::vector<HistoryItem>{};
     ui::setText(titleLabel_, text(language, "History"));
-    if (search_.get_placeholder_text().raw() != text(language, "Search history")) {
-        search_.set_placeholder_text(text(language, "Search history"));
-    }
+    const std::string placeholder = text(language, "Search history");
+    if (search_.get_placeholder_text().raw() != placeholder) search_.set_placeholder_text(placeholder);
     ui::setLabel(clear_, text(language, "Clear History"));
     footer_.update(language);
+
+    // The window redraws its sheet on every change of its own; filtering folds the texts of every
+    // entry, so it runs only when the entries or the language changed (the search field
+    // refilters by itself).
+    auto store = store_.lock();
+    static const std::vector<HistoryItem> kNone;
+    const auto& items = store && store->history ? store->history->items.get() : kNone;
+    if (items == all_ && language == shownLanguage_) return;
+    all_ = items;
     refilter();
 }
 
@@ -278,7 +279,7 @@ DownloadsView::RowContent DownloadsView::rowContent(const DownloadItem& item, co
             row.colour = "text-status-green";
             break;
         case DownloadState::failed:
-            row.icon = kFailedIcon;
+            row.icon = ui::icon::warning;
             row.colour = "morvela-red";
             break;
         case DownloadState::inProgress:

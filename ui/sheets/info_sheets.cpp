@@ -1,5 +1,6 @@
 #include "ui/sheets/info_sheets.hpp"
 
+#include "ui/sheets/settings_controls.hpp"
 #include "ui/sheets/sheet_task.hpp"
 #include "ui/window/browser_view.hpp"
 #include "ui/window/widget_helpers.hpp"
@@ -38,10 +39,6 @@ void setSymbol(Gtk::Image& image, std::string& shownIcon, std::string& shownTint
         if (!tint.empty()) image.add_css_class(tint);
         shownTint = tint;
     }
-}
-
-void setLabel(Gtk::Button& button, const std::string& text) {
-    if (button.get_label().raw() != text) button.set_label(text);
 }
 
 void plainLabel(Gtk::Label& label, float xalign) {
@@ -173,7 +170,7 @@ void RemoteDesktopView::show(const std::string& language) {
     ui::setText(details_, detector ? detector->localizedDetails(language) : std::string());
     detected_.set_visible(status.isDetected);
     ui::setText(detected_, status.isDetected ? detectedToolLine(status.tool, language) : std::string());
-    setLabel(scan_, ui::text(language, "Scan Again", kRussian));
+    ui::setLabel(scan_, ui::text(language, "Scan Again", kRussian));
     footer_.update(language);
 }
 
@@ -188,9 +185,7 @@ NetworkInfoView::NetworkInfoView(std::shared_ptr<BrowserStore> store) : store_(s
     set_margin(24);
     set_halign(Gtk::Align::FILL);
 
-    notice_.add_css_class("morvela-caption");
-    notice_.add_css_class("dim-label");
-    plainLabel(notice_, 0);
+    ui::styleNote(notice_);
 
     // "Refresh now", a flexible space and "Close".
     footer_.prepend(refresh_);
@@ -224,7 +219,7 @@ void NetworkInfoView::show(const std::string& language) {
     rows_.show(networkRows(info, traffic, language), language, kRussian);
 
     ui::setText(notice_, ipLookupNotice(store->networkIdentity->endpointHost(), language));
-    setLabel(refresh_, tr(language, "Refresh now", "Обновить сейчас"));
+    ui::setLabel(refresh_, tr(language, "Refresh now", "Обновить сейчас"));
     footer_.update(language);
 }
 

@@ -37,21 +37,6 @@ std::string text(const std::string& language, std::string_view english) {
 
 constexpr std::string_view kColumnTitles[] = {"Time", "Tracker", "Method", "Status", "Target / Data"};
 
-Gtk::Label* cellLabel(int lines) {
-    auto* label = Gtk::make_managed<Gtk::Label>();
-    label->set_use_markup(false);
-    label->set_xalign(0);
-    label->set_ellipsize(Pango::EllipsizeMode::END);
-    if (lines > 1) {
-        label->set_wrap(true);
-        label->set_wrap_mode(Pango::WrapMode::WORD_CHAR);
-        label->set_lines(lines);
-    } else {
-        label->set_single_line_mode(true);
-    }
-    return label;
-}
-
 }  // namespace
 
 TelemetryView::TelemetryView() : footer_(*this) {
@@ -105,15 +90,15 @@ void TelemetryView::addColumn(int index, int width) {
     factory->signal_setup().connect([index](const Glib::RefPtr<Gtk::ListItem>& item) {
         if (index == 4) {
             auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 0);
-            auto* data = cellLabel(2);
+            auto* data = ui::rowLabel(2);
             data->add_css_class("morvela-caption");
             data->add_css_class("dim-label");
-            box->append(*cellLabel(1));
+            box->append(*ui::rowLabel(1));
             box->append(*data);
             item->set_child(*box);
             return;
         }
-        auto* label = cellLabel(1);
+        auto* label = ui::rowLabel(1);
         if (index == 0) {
             label->add_css_class("morvela-caption");
             label->add_css_class("morvela-tnum");
@@ -155,18 +140,17 @@ std::string TelemetryView::title(const std::string& language) const {
 }
 
 void TelemetryView::update(BrowserView& view) {
+    static const std::vector<TelemetryTransmission> kNone;
     auto tab = view.store()->activeTab();
-    show(view.language(), tab ? tab->transmissions.get() : std::vector<TelemetryTransmission>{});
+    show(view.language(), tab ? tab->transmissions.get() : kNone);
 }
 
 void TelemetryView::show(const std::string& language,
                          const std::vector<TelemetryTransmission>& transmissions) {
     language_ = language;
-    all_ = transmissions;
     ui::setText(titleLabel_, text(language, "Live Telemetry Viewer"));
-    if (search_.get_placeholder_text().raw() != text(language, "Search")) {
-        search_.set_placeholder_text(text(language, "Search"));
-    }
+    const std::string placeholder = text(language, "Search");
+    if (search_.get_placeholder_text().raw() != placeholder) search_.set_placeholder_text(placeholder);
     ui::setText(afterRefusalLabel_, text(language, "After refusal only"));
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         const std::string heading = text(language, kColumnTitles[i]);
@@ -174,6 +158,11 @@ void TelemetryView::show(const std::string& language,
     }
     ui::setLabel(copyReport_, text(language, "Copy Report"));
     footer_.update(language);
+    // The window redraws its sheet on every change of its own; filtering folds every
+    // transmission's texts, so it runs only when they or the language changed (the search field
+    // and the switch refilter by themselves).
+    if (transmissions == all_ && language == shownLanguage_) return;
+    all_ = transmissions;
     refilter();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/app_language.hpp"
 #include "core/browser_store.hpp"
+#include "ui/sheets/settings_controls.hpp"
 #include "ui/window/ui_text.hpp"
 #include "ui/window/widget_helpers.hpp"
 
@@ -24,23 +25,6 @@ const ui::RussianTable& russianTexts() {
 
 std::string text(const std::string& language, std::string_view english) {
     return ui::text(language, english, russianTexts());
-}
-
-void setActive(Gtk::CheckButton& check, bool on) {
-    if (check.get_active() != on) check.set_active(on);
-}
-
-template <class Button>
-void setLabel(Button& button, const std::string& label) {
-    if (button.get_label().raw() != label) button.set_label(label);
-}
-
-void caption(Gtk::Label& label) {
-    label.add_css_class("morvela-caption");
-    label.add_css_class("dim-label");
-    label.set_wrap(true);
-    label.set_xalign(0);
-    label.set_use_markup(false);
 }
 
 }  // namespace
@@ -86,7 +70,7 @@ VeritaglassSettingsView::VeritaglassSettingsView(const std::shared_ptr<BrowserSt
         if (rendering_) return;
         model_->editKey(keyEntry_.get_text());
     });
-    caption(keyNote_);
+    ui::styleNote(keyNote_);
 
     testSpinner_.set_visible(false);
     testContent_.append(testSpinner_);
@@ -110,7 +94,7 @@ VeritaglassSettingsView::VeritaglassSettingsView(const std::shared_ptr<BrowserSt
         if (rendering_) return;
         model_->setEnableAI(aiSwitch_.get_active());
     });
-    caption(aiNote_);
+    ui::styleNote(aiNote_);
 
     buttonSpacer_.set_hexpand(true);
     save_.add_css_class("suggested-action");
@@ -187,8 +171,8 @@ void VeritaglassSettingsView::render() {
     const auto& scans = settings_->autoScan.get();
     for (SecurityModule module : kAllSecurityModules) {
         auto& check = moduleSwitch(module);
-        setLabel(check, fullLabel(module, language));
-        setActive(check, autoScanSwitchShownOn(module, scans, ready));
+        ui::setLabel(check, fullLabel(module, language));
+        ui::setActive(check, autoScanSwitchShownOn(module, scans, ready));
     }
 
     ui::setText(providerHeading_,
@@ -223,8 +207,8 @@ void VeritaglassSettingsView::render() {
     ui::setClass(statusLine_, "morvela-red", !good);
     statusImage_.set_from_icon_name(good ? ui::icon::screenClean : ui::icon::warning);
 
-    setLabel(aiSwitch_, tr(language, "Enable AI analysis", "Включить ИИ-анализ"));
-    setActive(aiSwitch_, m.enableAI());
+    ui::setLabel(aiSwitch_, tr(language, "Enable AI analysis", "Включить ИИ-анализ"));
+    ui::setActive(aiSwitch_, m.enableAI());
     aiSwitch_.set_sensitive(m.canEnableAI());
     ui::setText(aiNote_,
                 tr(language,
@@ -233,9 +217,9 @@ void VeritaglassSettingsView::render() {
                    "Нужны и успешная проверка подключения, и этот переключатель. Без них режимы анализа всей "
                    "страницы и выделенного фрагмента неактивны."));
 
-    setLabel(remove_, text(language, "Remove Key"));
-    setLabel(cancel_, text(language, "Cancel"));
-    setLabel(save_, text(language, "Save"));
+    ui::setLabel(remove_, text(language, "Remove Key"));
+    ui::setLabel(cancel_, text(language, "Cancel"));
+    ui::setLabel(save_, text(language, "Save"));
     save_.set_sensitive(m.canSave());
     rendering_ = false;
 }

@@ -2,38 +2,13 @@
 
 #include "core/app_language.hpp"
 #include "core/webkit/page_scripts.hpp"
+#include "core/webkit/script_value.hpp"
 #include "platform/scheduler.hpp"
 #include "workspace/work_profiles.hpp"
 #include "workspace/workspace_automation.hpp"
 #include "workspace/workspace_sheet_model.hpp"
 
 namespace morvela {
-
-namespace {
-
-// What a pending evaluation carries to its completion: the reply, nothing of the engine, so a
-// panel that goes away meanwhile is not kept.
-struct PendingEvaluation {
-    std::function<void(BrowserEngine::ScriptResult)> reply;
-};
-
-void evaluationFinished(GObject* source, GAsyncResult* result, gpointer data) {
-    std::unique_ptr<PendingEvaluation> pending(static_cast<PendingEvaluation*>(data));
-    ErrorPtr error;
-    auto value = GObjectPtr<JSCValue>::adopt(
-        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, error.out()));
-    BrowserEngine::ScriptResult outcome;
-    outcome.ok = !error;
-    if (error) outcome.error = error.get()->message;
-    if (!error && value && jsc_value_is_string(value.get())) {
-        gchar* text = jsc_value_to_string(value.get());
-        outcome.string = std::string(text ? text : "");
-        g_free(text);
-    }
-    if (pending->reply) pending->reply(std::move(outcome));
-}
-
-}  // namespace
 
 // ----- the panel's engine ----------------------------------------------------------------------
 
@@ -132,9 +107,9 @@ void WorkspacePaneEngine::evaluateIn(const char* world, const std::string& scrip
         });
         return;
     }
-    webkit_web_view_evaluate_javascript(view_.get(), script.c_str(), static_cast<gssize>(script.size()), world,
-                                        nullptr, nullptr, &evaluationFinished,
-                                        new PendingEvaluation{std::move(reply)});
+    evaluateScript(view_.get(), world, script, [reply = std::move(reply)](JSCValue* value, GError* error) {
+        if (reply) reply(scriptResult(value, error));
+    });
 }
 
 void WorkspacePaneEngine::evaluate(const std::string& script, std::function<void(ScriptResult)> reply) {
