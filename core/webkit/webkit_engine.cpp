@@ -2,6 +2,7 @@
 
 #include <libsoup/soup.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "analysis/page_bridge.hpp"
@@ -31,7 +32,36 @@ struct WebKitBrowserEngine::WeakRef {
 
 namespace {
 
-constexpr std::size_t kRememberedGestureRequests = 16;
+constexpr std::size_t kRememberedUserRequests = 16;
+
+// What the browser decided about a download, kept on the download object: the session-wide
+// guard refuses every download no engine has let through.
+constexpr const char* kDownloadDecisionKey = "morvela-download-decision";
+enum DownloadDecision : int { kDownloadUndecided = 0, kDownloadAllowed = 1, kDownloadRefused = 2 };
+
+// While a page's own script makes the browser open a tab (window.open, a form or link aimed at
+// another window without the user's click), the new tab's first load is the page's doing, not
+// the user's, and so may not become a download.
+int pageOpenedTabs = 0;
+struct PageOpenedTab {
+    PageOpenedTab() { ++pageOpenedTabs; }
+    ~PageOpenedTab() { --pageOpenedTabs; }
+    PageOpenedTab(const PageOpenedTab&) = delete;
+    PageOpenedTab& operator=(const PageOpenedTab&) = delete;
+};
+
+// The address without its fragment: a download is asked for by its resource.
+std::string resourceAddress(const char* uri) {
+    std::string out = uri ? uri : "";
+    if (auto hash = out.find('#'); hash != std::string::npos) out.erase(hash);
+    return out;
+}
+
+void openTabFor(BrowserStore& store, WebKitNavigationAction* action, const std::optional<Url>& url) {
+    std::optional<PageOpenedTab> byPage;
+    if (!webkit_navigation_action_is_user_gesture(action)) byPage.emplace();
+    store.addTab(url);
+}
 
 std::string currentLanguage() { return SettingsStore::shared()->browserLanguage.get(); }
 
@@ -244,6 +274,9 @@ void WebKitBrowserEngine::load(const Url& url) {
     const LoadRequest request = LoadRequest::make(url, currentLanguage());
     auto uriRequest = GObjectPtr<WebKitURIRequest>::adopt(
         webkit_uri_request_new(request.url.absoluteString().c_str()));
+    // An address the browser loads for the user (typed, a bookmark, history, the start page, a
+    // tab the user opened) may turn out to be a file to download; one a page opened may not.
+    if (pageOpenedTabs == 0) approveDownload(webkit_uri_request_get_uri(uriRequest.get()));
     // Only HTTP(S) requests have headers; for other schemes there is nothing to set.
     if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(uriRequest.get())) {
         for (const auto& [name, value] : request.httpHeaders()) {
@@ -292,16 +325,23 @@ void WebKitBrowserEngine::loadChanged(WebKitLoadEvent event) {
             navigationFailed_ = false;
             mainResourceBecameDownload_ = false;
             historyEntry_.reset();
+            mainNavigationByUser_ = downloadApproved(resourceAddress(webkit_web_view_get_uri(view_.get())));
             if (!tab) return;
             if (auto url = currentURL()) tab->resetForNavigation(*url);
             tab->isLoading = true;
             tab->statusText = loadingStatus(currentLanguage());
             return;
         case WEBKIT_LOAD_REDIRECTED:
+            // The user's navigation goes on at the new address.
+            if (mainNavigationByUser_) approveDownload(webkit_web_view_get_uri(view_.get()));
             return;
         case WEBKIT_LOAD_COMMITTED:
             // The server has answered: the time-out covers only the wait for that answer.
             loadTimer_.reset();
+            // A page is shown: what the user asked for before is settled, and the new page's
+            // scripts find no approval to reuse.
+            userRequests_.clear();
+            mainNavigationByUser_ = false;
             return;
         case WEBKIT_LOAD_FINISHED:
             break;
@@ -340,7 +380,7 @@ void WebKitBrowserEngine::loadFailed(const std::string& message, bool interrupte
     if (!tab) return;
     tab->isLoading = false;
     if (interruptedByPolicy && mainResourceBecameDownload_) {
-        // The page became a download: nothing failed.
+        // The page became a download, or a file nobody asked for was dropped: nothing failed.
         tab->statusText = readyStatus(currentLanguage());
         return;
     }
@@ -371,10 +411,12 @@ bool WebKitBrowserEngine::decidePolicy(WebKitPolicyDecision* decision, WebKitPol
 
 void WebKitBrowserEngine::decideNavigation(WebKitNavigationPolicyDecision* decision) {
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(decision);
+    // Only the user's own click or key press may lead to a download. WebKit turns a download
+    // link into a download as soon as this navigation is allowed, before any response: whatever
+    // is not approved here is refused when the download starts.
     if (webkit_navigation_action_is_user_gesture(action)) {
-        if (auto url = requestURL(action)) {
-            gestureRequests_.push_back(url->absoluteString());
-            if (gestureRequests_.size() > kRememberedGestureRequests) gestureRequests_.pop_front();
+        if (WebKitURIRequest* request = webkit_navigation_action_get_request(action)) {
+            approveDownload(webkit_uri_request_get_uri(request));
         }
     }
     webkit_policy_decision_use(WEBKIT_POLICY_DECISION(decision));
@@ -403,7 +445,7 @@ void WebKitBrowserEngine::decideNewWindow(WebKitNavigationPolicyDecision* decisi
         return;
     }
     auto store = owner_.lock();
-    if (store && mayOpenNewTab(action, true)) store->addTab(url);
+    if (store && mayOpenNewTab(action, true)) openTabFor(*store, action, url);
     // The new tab loads the address itself.
     webkit_policy_decision_ignore(policy);
 }
@@ -414,16 +456,13 @@ void WebKitBrowserEngine::decideResponse(WebKitResponsePolicyDecision* decision)
         webkit_policy_decision_use(policy);
         return;
     }
-    // A response the view cannot show becomes a download only for the page itself or for a
-    // navigation the user started; a frame of the page cannot start one on its own.
-    const bool mainResource = webkit_response_policy_decision_is_main_frame_main_resource(decision);
-    bool userStarted = false;
-    if (WebKitURIRequest* request = webkit_response_policy_decision_get_request(decision)) {
-        const char* uri = webkit_uri_request_get_uri(request);
-        for (const auto& remembered : gestureRequests_) userStarted = userStarted || (uri && remembered == uri);
-    }
-    if (mainResource || userStarted) {
-        if (mainResource) mainResourceBecameDownload_ = true;
+    // A response the view cannot show becomes a download only when the user asked for it; else
+    // it is dropped, in the main frame as in any frame, and the page stays as it was.
+    WebKitURIRequest* request = webkit_response_policy_decision_get_request(decision);
+    const bool userStarted = request && downloadApproved(resourceAddress(webkit_uri_request_get_uri(request)));
+    // Either way the main frame's load ends without a page: that is no failure to report.
+    if (webkit_response_policy_decision_is_main_frame_main_resource(decision)) mainResourceBecameDownload_ = true;
+    if (userStarted) {
         webkit_policy_decision_download(policy);
     } else {
         webkit_policy_decision_ignore(policy);
@@ -433,7 +472,7 @@ void WebKitBrowserEngine::decideResponse(WebKitResponsePolicyDecision* decision)
 void WebKitBrowserEngine::createRequested(WebKitNavigationAction* action) {
     if (!requestURL(action)) return;
     auto store = owner_.lock();
-    if (store && mayOpenNewTab(action, false)) store->addTab(requestURL(action));
+    if (store && mayOpenNewTab(action, false)) openTabFor(*store, action, requestURL(action));
 }
 
 void WebKitBrowserEngine::closeRequested() {
@@ -478,6 +517,13 @@ void WebKitBrowserEngine::uriChanged() {
 void WebKitBrowserEngine::downloadStarted(WebKitDownload* download) {
     // Every engine hears the shared network session; each takes only its own view's downloads.
     if (webkit_download_get_web_view(download) != view_.get()) return;
+    if (!mayDownload(download)) {
+        // Refused before a destination was chosen: no file, no partial file, no list entry.
+        g_object_set_data(G_OBJECT(download), kDownloadDecisionKey, GINT_TO_POINTER(kDownloadRefused));
+        webkit_download_cancel(download);
+        return;
+    }
+    g_object_set_data(G_OBJECT(download), kDownloadDecisionKey, GINT_TO_POINTER(kDownloadAllowed));
     // These connections live as long as the download object, not as long as the engine's
     // connections to its view: a download goes on after its tab was closed.
     auto connectDownload = [&](const char* signal, GCallback callback) {
@@ -513,6 +559,30 @@ void WebKitBrowserEngine::downloadStarted(WebKitDownload* download) {
                             store->downloads->finish(d, std::nullopt);
                         }
                     }));
+}
+
+bool WebKitBrowserEngine::mayDownload(WebKitDownload* download) {
+    if (shutDown_ || hostsBlocked()) return false;
+    WebKitURIRequest* request = webkit_download_get_request(download);
+    return request && takeDownloadApproval(resourceAddress(webkit_uri_request_get_uri(request)));
+}
+
+void WebKitBrowserEngine::approveDownload(const std::string& uri) {
+    std::string address = resourceAddress(uri.c_str());
+    if (address.empty()) return;
+    userRequests_.push_back(std::move(address));
+    if (userRequests_.size() > kRememberedUserRequests) userRequests_.pop_front();
+}
+
+bool WebKitBrowserEngine::downloadApproved(const std::string& uri) const {
+    return !uri.empty() && std::find(userRequests_.begin(), userRequests_.end(), uri) != userRequests_.end();
+}
+
+bool WebKitBrowserEngine::takeDownloadApproval(const std::string& uri) {
+    auto it = uri.empty() ? userRequests_.end() : std::find(userRequests_.begin(), userRequests_.end(), uri);
+    if (it == userRequests_.end()) return false;
+    userRequests_.erase(it);
+    return true;
 }
 
 // ----- scripts -------------------------------------------------------------------------------
@@ -687,6 +757,23 @@ WebKitWebsiteDataTypes webKitDataTypes(const std::vector<WebsiteDataType>& types
 }
 
 void installWebKitEngine() {
+    // The session-wide guard, after every engine has heard of the download: one that no engine
+    // let through (its view has no engine any more, or it has no view) is refused.
+    static const bool guarded = [] {
+        g_signal_connect_after(webkit_network_session_get_default(), "download-started",
+                               G_CALLBACK(+[](WebKitNetworkSession*, WebKitDownload* download, gpointer) {
+                                   const int decision = GPOINTER_TO_INT(
+                                       g_object_get_data(G_OBJECT(download), kDownloadDecisionKey));
+                                   if (decision == kDownloadUndecided) {
+                                       g_object_set_data(G_OBJECT(download), kDownloadDecisionKey,
+                                                         GINT_TO_POINTER(kDownloadRefused));
+                                       webkit_download_cancel(download);
+                                   }
+                               }),
+                               nullptr);
+        return true;
+    }();
+    (void)guarded;
     BrowserEngine::setFactory([](const std::shared_ptr<BrowserStore>& store,
                                  const std::shared_ptr<BrowserTab>& tab) -> std::shared_ptr<BrowserEngine> {
         return WebKitBrowserEngine::create(store, tab);

@@ -98,6 +98,8 @@ private:
     void titleChanged();
     void uriChanged();
     void downloadStarted(WebKitDownload* download);
+    // Whether `download` may go on: the user asked for its address and no hosts block holds.
+    bool mayDownload(WebKitDownload* download);
     void findAnswered(bool found);
     void scriptMessage(JSCValue* value, bool trusted);
     void loadTimedOut();
@@ -125,9 +127,17 @@ private:
     bool mainResourceBecameDownload_ = false;
     // The history entry of the last finished load while its page has not announced a title.
     std::optional<std::string> historyEntry_;
-    // Addresses of navigations the user started (clicks, key presses): a response there that
-    // the view cannot show may become a download even outside the main frame.
-    std::deque<std::string> gestureRequests_;
+    // Downloads come only from the user. These are the addresses the user asked for lately: a
+    // click or key press on the page, an address the browser loaded for them, and where the
+    // main frame's navigation to one of those was redirected. A download of any other address
+    // (a page's script clicking a download link, setting its location, a frame loading one on
+    // its own) is refused before it writes anything. A download takes its address's approval.
+    void approveDownload(const std::string& uri);
+    bool downloadApproved(const std::string& uri) const;
+    bool takeDownloadApproval(const std::string& uri);
+    std::deque<std::string> userRequests_;
+    // The main frame's navigation under way was started by the user.
+    bool mainNavigationByUser_ = false;
 };
 
 // The application's engine layer: installs the factory that builds WebKitBrowserEngine for every

@@ -76,7 +76,8 @@ void LoopbackServer::handle(SoupServer*, SoupServerMessage* msg, const char* pat
     }
     const Page& page = it->second;
     for (const auto& [name, value] : page.headers) soup_message_headers_replace(out, name.c_str(), value.c_str());
-    soup_server_message_set_status(msg, 200, nullptr);
+    // A page with a "Location" header is a redirect.
+    soup_server_message_set_status(msg, page.headers.count("Location") ? 302 : 200, nullptr);
     if (!page.hold) {
         soup_server_message_set_response(msg, page.contentType.c_str(), SOUP_MEMORY_COPY,
                                          page.body.data(), page.body.size());

@@ -31,7 +31,7 @@ public:
     struct Page {
         std::string contentType = "text/html; charset=utf-8";
         std::string body;
-        std::map<std::string, std::string> headers;
+        std::map<std::string, std::string> headers;  // with "Location": a redirect (302)
         bool hold = false;  // answer only when release() is called
     };
 

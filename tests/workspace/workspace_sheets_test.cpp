@@ -3,6 +3,7 @@
 // against the loopback AI service, their cancellation, and the panels' private web views.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -11,10 +12,12 @@
 #include "core/keychain_store.hpp"
 #include "core/settings_store.hpp"
 #include "core/webkit/webkit_engine.hpp"
+#include "platform/files.hpp"
 #include "platform/secret_store.hpp"
 #include "protection/gtk/screen_privacy_shield.hpp"
 #include "tests/ai/fake_ai_service.hpp"
 #include "tests/engine/engine_env.hpp"
+#include "tests/support/pointer_input.hpp"
 #include "tests/ui/ui_harness.hpp"
 #include "ui/sheets/browser_settings_view.hpp"
 #include "workspace/gtk/halcyra_workspace_view.hpp"
@@ -631,6 +634,122 @@ TEST_F(WorkspacePanelsTest, PanelRunsAreIndependentAndStopWithTheirPanel) {
     EXPECT_TRUE(task->isCancelled());
     ASSERT_TRUE(waitFor([&] { return running.expired(); }));
     EXPECT_EQ(first.statusText(), "Updated: 2. Review the draft.");
+    server.release();
+}
+
+// A panel never downloads, whoever asks: not its page's script clicking a download link or
+// sending the page to an attachment, and not a person's real click on a download link either.
+TEST_F(WorkspacePanelsTest, PanelsNeverDownload) {
+    installWebKitEngine();
+    const std::string folder = files::configHome() + "/../panel-downloads";
+    files::makeDirectories(folder);
+    files::writeAtomically(files::configHome() + "/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"" + folder + "\"\n");
+    g_reload_user_special_dirs_cache();
+    const LoopbackServer::Page file{"application/octet-stream", std::string(2048, 'f'),
+                                    {{"Content-Disposition", "attachment; filename=\"file.bin\""}}, false};
+    server.page("/file.bin", file);
+    server.page("/scripted", R"(<a id=a download=evil.txt href="data:application/octet-stream,evil">x</a>
+        <script>setTimeout(() => document.getElementById('a').click(), 0);</script>)");
+    server.page("/located", "<script>setTimeout(() => { location.href = '/file.bin'; }, 0);</script>");
+    server.page("/links", R"(<style>body{margin:0} a{display:block;width:400px;height:120px}</style>
+        <a id=d download href=/file.bin>download</a><a id=l href=/file.bin>attachment</a>)");
+
+    auto& view = window();
+    openPage(view, "/second");
+    auto& sheet = openWorkspace(view);
+    auto& panels = openPanels(sheet);
+    auto& pane = panels.pane(0);
+    ASSERT_TRUE(loaded(pane, server.url("/start")));
+    auto web = pane.state()->web();
+    // What the panel's own session reports of downloads: how many started, how many ended.
+    struct Count {
+        int started = 0, ended = 0;
+    } count;
+    g_signal_connect(web->networkSession(), "download-started",
+                     G_CALLBACK(+[](WebKitNetworkSession*, WebKitDownload* d, gpointer data) {
+                         ++static_cast<Count*>(data)->started;
+                         g_signal_connect(d, "finished", G_CALLBACK(+[](WebKitDownload*, gpointer c) {
+                                              ++static_cast<Count*>(c)->ended;
+                                          }),
+                                          data);
+                     }),
+                     &count);
+    auto go = [&](const std::string& path) {
+        type(pane.addressField(), server.url(path));
+        click(pane.goButton());
+    };
+    auto clickAt = [&](const std::string& selector) {
+        const std::string at = evaluate(pane, "(() => { const r = document.querySelector('" + selector +
+                                                  "').getBoundingClientRect(); return (r.left + 20) + ',' + (r.top + 20); })()");
+        const auto comma = at.find(',');
+        ASSERT_NE(comma, std::string::npos) << at;
+        ASSERT_TRUE(pointerClick(web->widget(), std::stod(at.substr(0, comma)) * web->zoomLevel(),
+                                 std::stod(at.substr(comma + 1)) * web->zoomLevel()));
+    };
+
+    go("/scripted");
+    ASSERT_TRUE(waitFor([&] { return count.started == 1 && count.ended == 1; }));
+    go("/located");
+    ASSERT_TRUE(waitFor([&] { return server.count("/file.bin") == 1; }));
+    go("/links");
+    ASSERT_TRUE(loaded(pane, server.url("/links")));
+    clickAt("#d");
+    ASSERT_TRUE(waitFor([&] { return count.started == 2 && count.ended == 2; }));
+    clickAt("#l");
+    ASSERT_TRUE(waitFor([&] { return server.count("/file.bin") >= 2; }));
+    ASSERT_TRUE(waitFor([&] { return !web->isLoading(); }));
+    test::spin(300);
+    std::error_code ec;
+    EXPECT_TRUE(std::filesystem::is_empty(folder, ec)) << std::filesystem::directory_iterator(folder)->path();
+    EXPECT_TRUE(view.store()->downloads->items->empty());
+    EXPECT_EQ(web->currentURL()->absoluteString(), server.url("/links"));
+}
+
+// While the window's hosts block holds, the panels load nothing and refuse their pages'
+// navigations, and the workspace sheet and the panels cannot be used, as the window itself.
+TEST_F(WorkspacePanelsTest, TheHostsBlockStopsThePanels) {
+    installWebKitEngine();
+    LoopbackServer::Page slow;
+    slow.body = "<!doctype html><title>Slow</title><p>Still coming";
+    slow.hold = true;
+    server.page("/slow", slow);
+    auto& view = window();
+    auto store = view.store();
+    openPage(view, "/second");
+    auto& sheet = openWorkspace(view);
+    auto& panels = openPanels(sheet);
+    for (int i = 0; i < panels.count(); ++i) ASSERT_TRUE(loaded(panels.pane(i), server.url("/start")));
+    auto& pane = panels.pane(0);
+    type(panels.pane(1).addressField(), server.url("/slow"));
+    click(panels.pane(1).goButton());
+    ASSERT_TRUE(waitFor([&] { return server.count("/slow") == 1 && panels.pane(1).state()->web()->isLoading(); }));
+    EXPECT_FALSE(sheet.hostsBlockNotice().get_visible());
+
+    store->settings->enhancedReadinessEnabled = true;
+    store->hostsIntegrity->suspiciousOverrides = {HostsOverride{12, "10.0.0.1", "mail.google.com"}};
+    ASSERT_TRUE(waitFor([&] { return panels.hostsBlockNotice().get_visible() && sheet.hostsBlockNotice().get_visible(); }));
+    EXPECT_EQ(panels.hostsBlockNotice().get_text().raw(), "Blocked by hosts integrity protection");
+    EXPECT_FALSE(pane.is_sensitive());
+    EXPECT_FALSE(sheet.closeButton().is_sensitive());
+    EXPECT_TRUE(waitFor([&] { return !panels.pane(1).state()->web()->isLoading(); }));
+
+    // Neither the address field, nor the page's own script, nor a new panel loads anything.
+    const int before = server.count("/second") + server.count("/start");
+    pane.state()->url = server.url("/second");
+    pane.state()->navigate();
+    EXPECT_EQ(evaluate(pane, "location.href = '/second'; 'sent'"), "sent");
+    panels.setCount(5);
+    test::spin(500);
+    EXPECT_EQ(server.count("/second") + server.count("/start"), before);
+    EXPECT_EQ(pane.state()->web()->currentURL()->absoluteString(), server.url("/start"));
+    EXPECT_FALSE(panels.pane(4).state()->web()->currentURL().has_value());
+
+    // The block lifted, the panels work again.
+    store->hostsIntegrity->suspiciousOverrides = {};
+    ASSERT_TRUE(waitFor([&] { return !panels.hostsBlockNotice().get_visible() && pane.is_sensitive(); }));
+    EXPECT_TRUE(sheet.closeButton().is_sensitive());
+    pane.state()->navigate();
+    ASSERT_TRUE(loaded(pane, server.url("/second")));
     server.release();
 }
 

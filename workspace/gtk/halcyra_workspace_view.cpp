@@ -104,6 +104,10 @@ void HalcyraWorkspaceView::stopped() {
     closeWorkspaceSheet(*this);
 }
 
+void HalcyraWorkspaceView::hostsBlockBegan() {
+    if (task_) task_->cancel();
+}
+
 void HalcyraWorkspaceView::buildAccountPage() {
     const std::string& l = language_;
     accountPage_.set_margin(16);
@@ -269,7 +273,10 @@ void HalcyraWorkspaceView::showMessage(std::string text) {
 void HalcyraWorkspaceView::showPanels() {
     if (showPanels_) return;
     showPanels_ = true;
-    presentWorkspaceSheet(*this, std::make_unique<WorkspacePanels>(language_), [this] {
+    presentWorkspaceSheet(*this,
+                          std::make_unique<WorkspacePanels>(language_, WorkspacePanelsGrid::kInitialCount, false,
+                                                            hostsBlockStore()),
+                          [this] {
         showPanels_ = false;
         redraw();
     });
@@ -355,8 +362,10 @@ CurrentWebView activeTabWebView(std::weak_ptr<BrowserStore> store) {
 
 void presentHalcyraWorkspace(Gtk::Widget& anchor, std::weak_ptr<BrowserStore> store, const std::string& language,
                              std::function<void()> closed) {
-    presentWorkspaceSheet(anchor, std::make_unique<HalcyraWorkspaceView>(activeTabWebView(std::move(store)), language),
-                          std::move(closed));
+    auto view = std::make_unique<HalcyraWorkspaceView>(activeTabWebView(store), language);
+    // The sheet and its panels stand still while the window's hosts block holds.
+    view->followHostsBlock(std::move(store));
+    presentWorkspaceSheet(anchor, std::move(view), std::move(closed));
 }
 
 }  // namespace morvela

@@ -98,6 +98,10 @@ public:
     // otherwise drawn on the next idle turn).
     void redraw();
 
+protected:
+    // The window's hosts block has begun: the run on its page ends.
+    void hostsBlockBegan() override;
+
 private:
     void buildAccountPage();
     void buildProfilesPage();

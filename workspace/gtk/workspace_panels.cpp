@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/app_language.hpp"
+#include "core/browser_store.hpp"
 #include "ui/sheets/settings_controls.hpp"
 #include "ui/window/ui_text.hpp"
 #include "ui/window/widget_helpers.hpp"
@@ -44,11 +45,11 @@ WorkspacePaneWeb::~WorkspacePaneWeb() {
 
 // ----- one panel -------------------------------------------------------------------------------
 
-WorkspacePane::WorkspacePane(std::string language, bool human)
+WorkspacePane::WorkspacePane(std::string language, bool human, HostsBlock blocked)
     : Gtk::Box(Gtk::Orientation::VERTICAL, 4),
       language_(std::move(language)),
       human_(human),
-      state_(WorkspacePaneState::create(workspacePanelsStartAddress())),
+      state_(WorkspacePaneState::create(workspacePanelsStartAddress(), std::move(blocked))),
       web_(state_->web()) {
     const std::string& l = language_;
     add_css_class("morvela-workspace-border");
@@ -143,7 +144,7 @@ private:
 
 // ----- the sheet -------------------------------------------------------------------------------
 
-WorkspacePanels::WorkspacePanels(std::string language, int count, bool human)
+WorkspacePanels::WorkspacePanels(std::string language, int count, bool human, std::weak_ptr<BrowserStore> store)
     : WorkspaceSheetContent(language),
       language_(std::move(language)),
       human_(human),
@@ -181,6 +182,7 @@ WorkspacePanels::WorkspacePanels(std::string language, int count, bool human)
     area_->set_child(grid_);
     body().append(*area_);
 
+    followHostsBlock(std::move(store));
     setCount(count);
 }
 
@@ -200,6 +202,11 @@ void WorkspacePanels::stopped() {
     for (auto& pane : panes_) pane->state()->stop();
 }
 
+void WorkspacePanels::hostsBlockBegan() {
+    // As the browser's tabs: every panel stops loading, and its run ends.
+    stopped();
+}
+
 void WorkspacePanels::setCount(int count) {
     count = std::clamp(count, WorkspacePanelsGrid::kMinCount, WorkspacePanelsGrid::kMaxCount);
     while (static_cast<int>(panes_.size()) > count) {
@@ -207,7 +214,13 @@ void WorkspacePanels::setCount(int count) {
         grid_.remove(*panes_.back());
         panes_.pop_back();
     }
-    while (static_cast<int>(panes_.size()) < count) panes_.push_back(std::make_unique<WorkspacePane>(language_, human_));
+    while (static_cast<int>(panes_.size()) < count) {
+        panes_.push_back(std::make_unique<WorkspacePane>(
+            language_, human_, [store = hostsBlockStore()] {
+                auto s = store.lock();
+                return s && s->hostsBlockActive();
+            }));
+    }
     relayout();
     redraw();
 }

@@ -39,7 +39,8 @@ private:
 // One panel: address row, run buttons, the web view and the status caption.
 class WorkspacePane : public Gtk::Box {
 public:
-    WorkspacePane(std::string language, bool human);
+    // `blocked` tells whether the hosts block of the panels' window holds.
+    WorkspacePane(std::string language, bool human, HostsBlock blocked = {});
     // The panel is no longer shown: its run is cancelled and its page stops loading.
     ~WorkspacePane() override;
 
@@ -77,7 +78,9 @@ private:
 
 class WorkspacePanels : public WorkspaceSheetContent {
 public:
-    explicit WorkspacePanels(std::string language, int count = WorkspacePanelsGrid::kInitialCount, bool human = false);
+    // `store` is the window the panels belong to: its hosts block stops them (none: no block).
+    explicit WorkspacePanels(std::string language, int count = WorkspacePanelsGrid::kInitialCount, bool human = false,
+                             std::weak_ptr<BrowserStore> store = {});
     ~WorkspacePanels() override;
 
     std::string title() const override;
@@ -103,6 +106,9 @@ public:
     Gtk::ScrolledWindow& panelArea();
 
     void redraw();
+
+protected:
+    void hostsBlockBegan() override;
 
 private:
     class PanelArea;

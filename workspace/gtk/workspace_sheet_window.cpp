@@ -3,6 +3,8 @@
 #include <glibmm/main.h>
 #include <gtkmm/eventcontrollerkey.h>
 
+#include "core/app_language.hpp"
+#include "core/browser_store.hpp"
 #include "protection/gtk/screen_privacy_shield.hpp"
 
 namespace morvela {
@@ -31,12 +33,43 @@ void releaseLater(Gtk::Widget& anchor, WorkspaceSheetWindow* window) {
 
 WorkspaceSheetContent::WorkspaceSheetContent(const std::string& language) : Gtk::Box(Gtk::Orientation::VERTICAL) {
     shield_ = Gtk::make_managed<ScreenPrivacyShield>(language);
-    shield_->setContent(body_);
+    blockedNotice_.set_text(tr(language, "Blocked by hosts integrity protection", "Заблокировано защитой файла hosts"));
+    blockedNotice_.set_wrap(true);
+    blockedNotice_.set_margin(10);
+    blockedNotice_.add_css_class("error");
+    blockedNotice_.set_visible(false);
+    body_.set_expand(true);
+    column_.append(blockedNotice_);
+    column_.append(body_);
+    shield_->setContent(column_);
     shield_->set_expand(true);
     append(*shield_);
 }
 
 WorkspaceSheetContent::~WorkspaceSheetContent() = default;
+
+void WorkspaceSheetContent::followHostsBlock(std::weak_ptr<BrowserStore> store) {
+    hostsStore_ = std::move(store);
+    storeChanges_.reset();
+    // The store announces changes of its settings and hosts monitor before they land: look on
+    // the next idle turn.
+    if (auto s = hostsStore_.lock()) storeChanges_ = s->objectWillChange.connect([this] { blockRefresh_.schedule(); });
+    updateHostsBlock();
+}
+
+bool WorkspaceSheetContent::hostsBlocked() const {
+    auto store = hostsStore_.lock();
+    return store && store->hostsBlockActive();
+}
+
+void WorkspaceSheetContent::updateHostsBlock() {
+    const bool blocked = hostsBlocked();
+    if (blocked == blockShown_) return;
+    blockShown_ = blocked;
+    blockedNotice_.set_visible(blocked);
+    body_.set_sensitive(!blocked);
+    if (blocked) hostsBlockBegan();
+}
 
 WorkspaceSheetWindow::WorkspaceSheetWindow(Gtk::Window* parent, std::unique_ptr<WorkspaceSheetContent> content,
                                            std::function<void()> closed)

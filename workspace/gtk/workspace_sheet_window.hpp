@@ -8,14 +8,19 @@
 #pragma once
 
 #include <gtkmm/box.h>
+#include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "platform/observable.hpp"
+#include "protection/gtk/idle_refresh.hpp"
+
 namespace morvela {
 
+class BrowserStore;
 class ScreenPrivacyShield;
 
 // The content of a workspace sheet, already inside its own privacy shield.
@@ -36,13 +41,32 @@ public:
 
     ScreenPrivacyShield& shield() { return *shield_; }
 
+    // Follows the hosts block of `store`'s window: while it holds, the sheet's rows cannot be
+    // used and say why, as the window itself, and the sheet stops what it does
+    // (hostsBlockBegan). Without a store there is no block.
+    void followHostsBlock(std::weak_ptr<BrowserStore> store);
+    bool hostsBlocked() const;
+    const std::weak_ptr<BrowserStore>& hostsBlockStore() const { return hostsStore_; }
+    // The notice shown while the block holds, for tests.
+    const Gtk::Label& hostsBlockNotice() const { return blockedNotice_; }
+
 protected:
     // Where the sheet puts its rows.
     Gtk::Box& body() { return body_; }
+    // The hosts block has begun: loads and runs stop.
+    virtual void hostsBlockBegan() {}
 
 private:
+    void updateHostsBlock();
+
+    Gtk::Box column_{Gtk::Orientation::VERTICAL, 0};
+    Gtk::Label blockedNotice_;
     Gtk::Box body_{Gtk::Orientation::VERTICAL, 0};
     ScreenPrivacyShield* shield_ = nullptr;
+    std::weak_ptr<BrowserStore> hostsStore_;
+    bool blockShown_ = false;
+    Subscription storeChanges_;
+    IdleRefresh blockRefresh_{[this] { updateHostsBlock(); }};
 };
 
 class WorkspaceSheetWindow : public Gtk::Window {

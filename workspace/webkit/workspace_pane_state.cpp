@@ -12,8 +12,9 @@ namespace morvela {
 
 // ----- the panel's engine ----------------------------------------------------------------------
 
-std::shared_ptr<WorkspacePaneEngine> WorkspacePaneEngine::create() {
+std::shared_ptr<WorkspacePaneEngine> WorkspacePaneEngine::create(HostsBlock blocked) {
     std::shared_ptr<WorkspacePaneEngine> engine(new WorkspacePaneEngine());
+    engine->blocked_ = std::move(blocked);
     engine->build();
     return engine;
 }
@@ -32,13 +33,19 @@ void WorkspacePaneEngine::build() {
         }),
         weak, [](gpointer data, GClosure*) { delete static_cast<std::weak_ptr<WorkspacePaneEngine>*>(data); },
         static_cast<GConnectFlags>(0));
-    // A web view with no navigation delegate shows what it can and downloads nothing: a response
-    // it cannot show is dropped, and an attachment it can show is shown, instead of either
-    // landing in the Downloads folder unseen.
-    responsePolicyHandler_ = g_signal_connect(
+    // A panel shows what it can and downloads nothing: a response it cannot show is dropped, and
+    // an attachment it can show is shown, instead of either landing in the Downloads folder
+    // unseen. Under the hosts block every navigation is refused; otherwise WebKit decides.
+    policyHandler_ = g_signal_connect_data(
         view_.get(), "decide-policy",
-        G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) -> gboolean {
-            if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+        G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                       gpointer data) -> gboolean {
+            if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+                auto self = static_cast<std::weak_ptr<WorkspacePaneEngine>*>(data)->lock();
+                if (!self || !self->blocked()) return FALSE;
+                webkit_policy_decision_ignore(decision);
+                return TRUE;
+            }
             if (webkit_response_policy_decision_is_mime_type_supported(WEBKIT_RESPONSE_POLICY_DECISION(decision))) {
                 webkit_policy_decision_use(decision);
             } else {
@@ -46,7 +53,17 @@ void WorkspacePaneEngine::build() {
             }
             return TRUE;
         }),
-        nullptr);
+        new std::weak_ptr<WorkspacePaneEngine>(weak_from_this()),
+        [](gpointer data, GClosure*) { delete static_cast<std::weak_ptr<WorkspacePaneEngine>*>(data); },
+        static_cast<GConnectFlags>(0));
+    // A download link becomes a download as soon as its navigation is allowed, before any
+    // response: the panel's own session cancels every download at its start, before it has a
+    // destination, so nothing is written. The session is the panel's alone; this hears only it.
+    downloadHandler_ = g_signal_connect(session_.get(), "download-started",
+                                        G_CALLBACK(+[](WebKitNetworkSession*, WebKitDownload* download, gpointer) {
+                                            webkit_download_cancel(download);
+                                        }),
+                                        nullptr);
 }
 
 WorkspacePaneEngine::~WorkspacePaneEngine() { shutdown(); }
@@ -57,14 +74,15 @@ void WorkspacePaneEngine::shutdown() {
     loadTimer_.reset();
     if (!view_) return;
     webkit_web_view_stop_loading(view_.get());
-    for (gulong* handler : {&loadChangedHandler_, &responsePolicyHandler_}) {
+    for (gulong* handler : {&loadChangedHandler_, &policyHandler_}) {
         if (*handler && g_signal_handler_is_connected(view_.get(), *handler)) g_signal_handler_disconnect(view_.get(), *handler);
         *handler = 0;
     }
+    // The download guard stays with the session: a page being shut down downloads nothing either.
 }
 
 void WorkspacePaneEngine::load(const Url& url) {
-    if (shutDown_) return;
+    if (shutDown_ || blocked()) return;
     auto request = GObjectPtr<WebKitURIRequest>::adopt(webkit_uri_request_new(url.absoluteString().c_str()));
     loadTimer_ = mainScheduler().after(std::chrono::duration_cast<Duration>(kLoadTimeout), [weak = weak_from_this()] {
         auto self = weak.lock();
@@ -81,7 +99,7 @@ void WorkspacePaneEngine::stopLoading() {
 }
 
 void WorkspacePaneEngine::reload() {
-    if (!shutDown_) webkit_web_view_reload(view_.get());
+    if (!shutDown_ && !blocked()) webkit_web_view_reload(view_.get());
 }
 
 void WorkspacePaneEngine::goBack() {
@@ -144,9 +162,9 @@ void WorkspacePaneEngine::find(const std::string&, bool, std::function<void(bool
 
 // ----- the panel's state -----------------------------------------------------------------------
 
-std::shared_ptr<WorkspacePaneState> WorkspacePaneState::create(const Url& start) {
+std::shared_ptr<WorkspacePaneState> WorkspacePaneState::create(const Url& start, HostsBlock blocked) {
     std::shared_ptr<WorkspacePaneState> state(new WorkspacePaneState());
-    state->web_ = WorkspacePaneEngine::create();
+    state->web_ = WorkspacePaneEngine::create(std::move(blocked));
     state->url = start.absoluteString();
     state->web_->setPageZoom(kZoom);
     state->web_->load(start);

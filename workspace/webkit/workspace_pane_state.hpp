@@ -3,8 +3,11 @@
 //
 // Every panel asks WebKit for a new ephemeral network session, so its cookies, storage and cache
 // are shared neither with the browser's tabs nor with the other panels, and vanish with it. The
-// web view gets nothing of the browser's own: no page scripts, no message handlers, no delegates:
-// so no pop-up windows, and no downloads (what it cannot show is dropped).
+// web view gets nothing of the browser's own: no page scripts, no message handlers, no pop-up
+// windows. A panel never downloads, whatever asks for it: what it cannot show is dropped, and a
+// download that starts all the same (a download link, clicked by anyone) is cancelled before it
+// writes anything. While the hosts block of the panels' window holds, a panel loads nothing and
+// every navigation of its page is refused, as in the browser's tabs.
 //
 // A run holds its panel's state until it has written its final status, so a run cancelled by
 // closing the panel still ends cleanly; the web view itself is reached only weakly by the run.
@@ -27,13 +30,16 @@ namespace morvela {
 
 // A panel's web view as the engine the automation works through: the client script world, the
 // address and the loading flag. It belongs to no tab and no window store.
+// Whether the hosts block of the window the panels belong to holds now.
+using HostsBlock = std::function<bool()>;
+
 class WorkspacePaneEngine final : public BrowserEngine,
                                   public std::enable_shared_from_this<WorkspacePaneEngine> {
 public:
     // A panel's loads give up after this long without an answer from the server.
     static constexpr std::chrono::seconds kLoadTimeout{60};
 
-    static std::shared_ptr<WorkspacePaneEngine> create();
+    static std::shared_ptr<WorkspacePaneEngine> create(HostsBlock blocked = {});
     ~WorkspacePaneEngine() override;
     WorkspacePaneEngine(const WorkspacePaneEngine&) = delete;
     WorkspacePaneEngine& operator=(const WorkspacePaneEngine&) = delete;
@@ -64,20 +70,23 @@ public:
 private:
     WorkspacePaneEngine() = default;
     void build();
+    bool blocked() const { return blocked_ && blocked_(); }
     void evaluateIn(const char* world, const std::string& script, std::function<void(ScriptResult)> reply);
 
     GObjectPtr<WebKitNetworkSession> session_;
     GObjectPtr<WebKitWebView> view_;
     gulong loadChangedHandler_ = 0;
-    gulong responsePolicyHandler_ = 0;
+    gulong policyHandler_ = 0;
+    gulong downloadHandler_ = 0;
+    HostsBlock blocked_;
     Subscription loadTimer_;
     bool shutDown_ = false;
 };
 
 class WorkspacePaneState : public std::enable_shared_from_this<WorkspacePaneState> {
 public:
-    // A panel whose web view starts at once to load `start` at 50 % zoom.
-    static std::shared_ptr<WorkspacePaneState> create(const Url& start);
+    // A panel whose web view starts at once to load `start` at 50 % zoom (unless `blocked`).
+    static std::shared_ptr<WorkspacePaneState> create(const Url& start, HostsBlock blocked = {});
     WorkspacePaneState(const WorkspacePaneState&) = delete;
     WorkspacePaneState& operator=(const WorkspacePaneState&) = delete;
 
