@@ -33,6 +33,10 @@ struct WebKitBrowserEngine::WeakRef {
 namespace {
 
 constexpr std::size_t kRememberedUserRequests = 16;
+// How long after a person's button or key press a gesture on the page may still be theirs: the
+// page runs its handler and WebKit asks about the navigation well within it, also on a busy
+// machine.
+constexpr gint64 kUserInputWindowMicroseconds = 5 * G_USEC_PER_SEC;
 
 // What the browser decided about a download, kept on the download object: the session-wide
 // guard refuses every download no engine has let through.
@@ -57,9 +61,10 @@ std::string resourceAddress(const char* uri) {
     return out;
 }
 
-void openTabFor(BrowserStore& store, WebKitNavigationAction* action, const std::optional<Url>& url) {
+// Opens `url` in a new tab of `store` for a page; `byUser` when a person's own action asked.
+void openTabFor(BrowserStore& store, bool byUser, const std::optional<Url>& url) {
     std::optional<PageOpenedTab> byPage;
-    if (!webkit_navigation_action_is_user_gesture(action)) byPage.emplace();
+    if (!byUser) byPage.emplace();
     store.addTab(url);
 }
 
@@ -154,6 +159,24 @@ void WebKitBrowserEngine::build() {
         "network-session", webkit_network_session_get_default(), nullptr)));
     WebKitWebView* view = view_.get();
 
+    // Sees every button, key and touch press before the page does, without taking it.
+    GtkEventController* input = gtk_event_controller_legacy_new();
+    gtk_event_controller_set_propagation_phase(input, GTK_PHASE_CAPTURE);
+    gtk_widget_add_controller(GTK_WIDGET(view), input);
+    connect(input, "event", G_CALLBACK(+[](GtkEventControllerLegacy*, GdkEvent* event, gpointer data) -> gboolean {
+                switch (gdk_event_get_event_type(event)) {
+                    case GDK_BUTTON_PRESS:
+                    case GDK_BUTTON_RELEASE:
+                    case GDK_KEY_PRESS:
+                    case GDK_TOUCH_BEGIN:
+                    case GDK_TOUCH_END:
+                        if (auto self = WeakRef::from(data)) self->lastUserInput_ = g_get_monotonic_time();
+                        break;
+                    default:
+                        break;
+                }
+                return FALSE;
+            }));
     connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
                 if (auto self = WeakRef::from(data)) self->loadChanged(event);
             }));
@@ -414,7 +437,7 @@ void WebKitBrowserEngine::decideNavigation(WebKitNavigationPolicyDecision* decis
     // Only the user's own click or key press may lead to a download. WebKit turns a download
     // link into a download as soon as this navigation is allowed, before any response: whatever
     // is not approved here is refused when the download starts.
-    if (webkit_navigation_action_is_user_gesture(action)) {
+    if (userAction(action)) {
         if (WebKitURIRequest* request = webkit_navigation_action_get_request(action)) {
             approveDownload(webkit_uri_request_get_uri(request));
         }
@@ -445,7 +468,7 @@ void WebKitBrowserEngine::decideNewWindow(WebKitNavigationPolicyDecision* decisi
         return;
     }
     auto store = owner_.lock();
-    if (store && mayOpenNewTab(action, true)) openTabFor(*store, action, url);
+    if (store && mayOpenNewTab(action, true)) openTabFor(*store, userAction(action), url);
     // The new tab loads the address itself.
     webkit_policy_decision_ignore(policy);
 }
@@ -472,7 +495,7 @@ void WebKitBrowserEngine::decideResponse(WebKitResponsePolicyDecision* decision)
 void WebKitBrowserEngine::createRequested(WebKitNavigationAction* action) {
     if (!requestURL(action)) return;
     auto store = owner_.lock();
-    if (store && mayOpenNewTab(action, false)) openTabFor(*store, action, requestURL(action));
+    if (store && mayOpenNewTab(action, false)) openTabFor(*store, userAction(action), requestURL(action));
 }
 
 void WebKitBrowserEngine::closeRequested() {
@@ -559,6 +582,11 @@ void WebKitBrowserEngine::downloadStarted(WebKitDownload* download) {
                             store->downloads->finish(d, std::nullopt);
                         }
                     }));
+}
+
+bool WebKitBrowserEngine::userAction(WebKitNavigationAction* action) const {
+    return webkit_navigation_action_is_user_gesture(action) && lastUserInput_ != 0 &&
+           g_get_monotonic_time() - lastUserInput_ <= kUserInputWindowMicroseconds;
 }
 
 bool WebKitBrowserEngine::mayDownload(WebKitDownload* download) {

@@ -136,6 +136,12 @@ private:
     bool downloadApproved(const std::string& uri) const;
     bool takeDownloadApproval(const std::string& uri);
     std::deque<std::string> userRequests_;
+    // When a person last pressed a button or key in the view (monotonic microseconds). WebKit
+    // counts the browser's own scripts as the user's gesture too, and a page can pass such a
+    // gesture on from its event handlers: a gesture counts as the user's only after real input.
+    gint64 lastUserInput_ = 0;
+    // A gesture of a person's real input, recent enough.
+    bool userAction(WebKitNavigationAction* action) const;
     // The main frame's navigation under way was started by the user.
     bool mainNavigationByUser_ = false;
 };

@@ -10,7 +10,6 @@
 
 #include "platform/files.hpp"
 #include "tests/engine/engine_env.hpp"
-#include "tests/support/pointer_input.hpp"
 
 using namespace morvela;
 using morvela::test::EngineEnv;
@@ -70,23 +69,6 @@ protected:
         store->settings->blockPopups = false;
     }
 
-    // The centre of the element `selector` in the tab's web view, in widget coordinates.
-    std::pair<double, double> centreOf(const std::shared_ptr<morvela::BrowserTab>& tab, const std::string& selector) {
-        const std::string rect = eval(tab, "(() => { const r = document.querySelector('" + selector +
-                                               "').getBoundingClientRect(); return (r.left + r.width / 2) + ',' + "
-                                               "(r.top + r.height / 2); })()");
-        const auto comma = rect.find(',');
-        EXPECT_NE(comma, std::string::npos) << rect;
-        if (comma == std::string::npos) return {0, 0};
-        const double zoom = webkit_web_view_get_zoom_level(engineOf(tab)->view());
-        return {std::stod(rect.substr(0, comma)) * zoom, std::stod(rect.substr(comma + 1)) * zoom};
-    }
-
-    void userClicks(const std::shared_ptr<morvela::BrowserTab>& tab, const std::string& selector) {
-        auto [x, y] = centreOf(tab, selector);
-        ASSERT_TRUE(test::pointerClick(engineOf(tab)->widget(), x, y));
-    }
-
     LoopbackServer other;  // another origin for the frames
 };
 
@@ -103,6 +85,7 @@ TEST_F(DownloadPolicyTest, APageCannotDownloadOnItsOwn) {
         std::string page;
         bool reachesDownload;  // WebKit starts a download the browser must cancel
         const char* request;   // else: the request that shows the attempt was made
+        const char* browserScript = nullptr;  // run by the browser in its own world once loaded
     };
     const std::vector<Case> cases = {
         {"a cross-origin frame's script clicks a download link",
@@ -116,6 +99,8 @@ TEST_F(DownloadPolicyTest, APageCannotDownloadOnItsOwn) {
          true, nullptr},
         {"the page's script sets its location to an attachment",
          "<script>setTimeout(() => { location.href = '/attach.bin'; }, 0);</script>", false, "/attach.bin"},
+        {"the page's refresh sends it to an attachment", "<meta http-equiv=refresh content='0;url=/attach.bin'>",
+         false, "/attach.bin"},
         {"the page's script follows a redirect to an attachment",
          "<script>setTimeout(() => { location.href = '/go'; }, 0);</script>", false, "/attach.bin"},
         {"the page's script adds a hidden frame showing an attachment",
@@ -124,6 +109,15 @@ TEST_F(DownloadPolicyTest, APageCannotDownloadOnItsOwn) {
          false, "/attach.bin"},
         {"the page's script opens an attachment in a new window",
          "<script>window.open('/attach.bin');</script>", false, "/attach.bin"},
+        // WebKit counts the browser's own scripts as a gesture, and passes it on to the page's
+        // handlers of the events those scripts dispatch.
+        {"the page's handler of an event the browser dispatches clicks a download link",
+         "<a id=a download href=/attach.bin>x</a><script>document.addEventListener('probe', () => "
+         "document.getElementById('a').click());</script>",
+         true, nullptr, "document.body.dispatchEvent(new Event('probe', {bubbles: true})); 'ok'"},
+        {"the page's handler of an event the browser dispatches opens an attachment",
+         "<script>document.addEventListener('probe', () => window.open('/attach.bin'));</script>", false,
+         "/attach.bin", "document.body.dispatchEvent(new Event('probe', {bubbles: true})); 'ok'"},
     };
     int page = 0;
     for (const auto& c : cases) {
@@ -132,18 +126,29 @@ TEST_F(DownloadPolicyTest, APageCannotDownloadOnItsOwn) {
         const int before = c.request ? server.count(c.request) : 0;
         const std::string path = "/hostile" + std::to_string(page++);
         server.page(path, "<!doctype html><body>" + c.page + "</body>");
-        openTab(server.url(path));
+        auto tab = openTab(server.url(path));
+        if (c.browserScript) {
+            EXPECT_EQ(eval(tab, c.browserScript), "ok");
+        }
         if (c.reachesDownload) {
             ASSERT_TRUE(waitUntil([&] { return watch.started >= 1 && watch.ended == watch.started; }));
         } else {
             ASSERT_TRUE(waitUntil([&] { return server.count(c.request) > before; }));
-            for (const auto& tab : store->tabs.get()) {
-                if (engineOf(tab)) waitLoaded(tab);
-            }
+            // Every tab, also one the page opened, has settled.
+            ASSERT_TRUE(waitUntil([&] {
+                for (const auto& opened : store->tabs.get()) {
+                    if (auto engine = engineOf(opened); engine && webkit_web_view_is_loading(engine->view())) return false;
+                }
+                return true;
+            }));
         }
         spin(300);
         EXPECT_TRUE(filesIn(downloads).empty()) << filesIn(downloads).front();
         EXPECT_TRUE(store->downloads->items->empty());
+        // The next case starts from an empty folder and list, whatever this one left.
+        std::filesystem::remove_all(downloads);
+        files::makeDirectories(downloads);
+        store->downloads->items = {};
     }
 }
 

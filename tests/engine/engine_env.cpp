@@ -6,6 +6,7 @@
 #include "core/webkit/page_scripts.hpp"
 #include "platform/files.hpp"
 #include "platform/scheduler.hpp"
+#include "tests/support/pointer_input.hpp"
 
 namespace morvela::test {
 
@@ -177,6 +178,18 @@ std::string EngineEnv::eval(const std::shared_ptr<BrowserTab>& tab, const std::s
     });
     EXPECT_TRUE(waitUntil([&] { return done; })) << script;
     return out;
+}
+
+void EngineEnv::userClicks(const std::shared_ptr<BrowserTab>& tab, const std::string& selector) {
+    const std::string centre = eval(tab, "(() => { const r = document.querySelector('" + selector +
+                                             "').getBoundingClientRect(); return (r.left + r.width / 2) + ',' + "
+                                             "(r.top + r.height / 2); })()");
+    const auto comma = centre.find(',');
+    ASSERT_NE(comma, std::string::npos) << selector << ": " << centre;
+    auto engine = engineOf(tab);
+    const double zoom = webkit_web_view_get_zoom_level(engine->view());
+    ASSERT_TRUE(pointerClick(engine->widget(), std::stod(centre.substr(0, comma)) * zoom,
+                             std::stod(centre.substr(comma + 1)) * zoom));
 }
 
 bool EngineEnv::discardable(const std::shared_ptr<BrowserTab>& tab) {

@@ -76,6 +76,9 @@ protected:
     // Evaluates in the browser's isolated world and returns the string result ("" on error).
     std::string eval(const std::shared_ptr<BrowserTab>& tab, const std::string& script);
     bool discardable(const std::shared_ptr<BrowserTab>& tab);
+    // A person's click, through the X server, at the centre of the element `selector` of the
+    // tab's page (shown in the test's window).
+    void userClicks(const std::shared_ptr<BrowserTab>& tab, const std::string& selector);
 
     LoopbackServer server;
     std::shared_ptr<BrowserStore> store;

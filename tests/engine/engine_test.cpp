@@ -330,7 +330,7 @@ TEST_F(WebEngineTest, AnUnsupportedTypeDownloadsUnderAFreeNameAndKeepsItsEngineA
     spin(300);
     EXPECT_TRUE(store->downloads->items->empty());
 
-    eval(tab, "document.getElementById('l').click(); 'ok'");
+    userClicks(tab, "#l");
     ASSERT_TRUE(waitUntil([&] { return !store->downloads->items->empty(); }));
     EXPECT_EQ(store->downloads->items->front().fileName, "data 2.bin");
     EXPECT_EQ(store->downloads->items->front().state, DownloadState::inProgress);
