@@ -181,15 +181,10 @@ std::string EngineEnv::eval(const std::shared_ptr<BrowserTab>& tab, const std::s
 }
 
 void EngineEnv::userClicks(const std::shared_ptr<BrowserTab>& tab, const std::string& selector) {
-    const std::string centre = eval(tab, "(() => { const r = document.querySelector('" + selector +
-                                             "').getBoundingClientRect(); return (r.left + r.width / 2) + ',' + "
-                                             "(r.top + r.height / 2); })()");
-    const auto comma = centre.find(',');
-    ASSERT_NE(comma, std::string::npos) << selector << ": " << centre;
+    const std::string centre = eval(tab, elementCentreScript(selector));
     auto engine = engineOf(tab);
-    const double zoom = webkit_web_view_get_zoom_level(engine->view());
-    ASSERT_TRUE(pointerClick(engine->widget(), std::stod(centre.substr(0, comma)) * zoom,
-                             std::stod(centre.substr(comma + 1)) * zoom));
+    ASSERT_TRUE(pointerClickOnPage(engine->widget(), webkit_web_view_get_zoom_level(engine->view()), centre))
+        << selector << ": " << centre;
 }
 
 bool EngineEnv::discardable(const std::shared_ptr<BrowserTab>& tab) {

@@ -4,6 +4,8 @@
 #include <X11/extensions/XTest.h>
 #include <gdk/x11/gdkx.h>
 
+#include <cstdlib>
+
 namespace morvela::test {
 
 bool pointerClick(GtkWidget* widget, double x, double y) {
@@ -32,6 +34,22 @@ bool pointerClick(GtkWidget* widget, double x, double y) {
     XTestFakeButtonEvent(display, 1, False, CurrentTime);
     XSync(display, False);
     return true;
+}
+
+std::string elementCentreScript(const std::string& selector) {
+    return "(() => { const r = document.querySelector('" + selector +
+           "').getBoundingClientRect(); return (r.left + r.width / 2) + ',' + (r.top + r.height / 2); })()";
+}
+
+bool pointerClickOnPage(GtkWidget* view, double zoom, const std::string& point) {
+    const auto comma = point.find(',');
+    if (comma == std::string::npos) return false;
+    char* end = nullptr;
+    const double x = std::strtod(point.c_str(), &end);
+    if (end != point.c_str() + comma) return false;
+    const double y = std::strtod(point.c_str() + comma + 1, &end);
+    if (end == point.c_str() + comma + 1) return false;
+    return pointerClick(view, x * zoom, y * zoom);
 }
 
 }  // namespace morvela::test

@@ -679,12 +679,8 @@ TEST_F(WorkspacePanelsTest, PanelsNeverDownload) {
         click(pane.goButton());
     };
     auto clickAt = [&](const std::string& selector) {
-        const std::string at = evaluate(pane, "(() => { const r = document.querySelector('" + selector +
-                                                  "').getBoundingClientRect(); return (r.left + 20) + ',' + (r.top + 20); })()");
-        const auto comma = at.find(',');
-        ASSERT_NE(comma, std::string::npos) << at;
-        ASSERT_TRUE(pointerClick(web->widget(), std::stod(at.substr(0, comma)) * web->zoomLevel(),
-                                 std::stod(at.substr(comma + 1)) * web->zoomLevel()));
+        const std::string centre = evaluate(pane, elementCentreScript(selector));
+        ASSERT_TRUE(pointerClickOnPage(web->widget(), web->zoomLevel(), centre)) << selector << ": " << centre;
     };
 
     go("/scripted");
