@@ -86,6 +86,10 @@ std::string encodeList(const std::vector<Item>& items, const char* dateKey,
 
 // ----- reading -----------------------------------------------------------------------------
 
+// The clock counts nanoseconds in 64 bits (about 292 years either side of 1970): dates further
+// than about 250 years from 2001 cannot be held, and a file that claims one is damaged.
+constexpr double kLargestStoredSeconds = 8e9;
+
 template <class Item>
 std::optional<std::vector<Item>> decodeList(const std::string& text, const char* dateKey) {
     auto doc = nlohmann::json::parse(text, nullptr, false);
@@ -101,7 +105,9 @@ std::optional<std::vector<Item>> decodeList(const std::string& text, const char*
         }
         auto uuid = canonicalUUID(id->get<std::string>());
         const double seconds = at->get<double>();
-        if (!uuid || !std::isfinite(seconds)) return std::nullopt;
+        if (!uuid || !std::isfinite(seconds) || std::fabs(seconds) > kLargestStoredSeconds) {
+            return std::nullopt;
+        }
         out.push_back(Item{*uuid, title->get<std::string>(), url->get<std::string>(),
                            fromReferenceSeconds(seconds)});
     }
@@ -148,13 +154,6 @@ void copyLegacyFolder(const std::string& legacy, const std::string& target) {
     }
     ::chmod(staging.c_str(), 0700);
     if (std::rename(staging.c_str(), target.c_str()) != 0) fs::remove_all(staging, ec);
-}
-
-// "<file>.corrupt", else "<file>.corrupt 2", "<file>.corrupt 3", ...: a name nothing uses yet.
-std::string asideName(const std::string& file) {
-    std::string candidate = file + ".corrupt";
-    for (int n = 2; files::exists(candidate); ++n) candidate = file + ".corrupt " + std::to_string(n);
-    return candidate;
 }
 
 }  // namespace
@@ -226,7 +225,7 @@ template <class Item>
 void PersistentList<Item>::save() {
     if (moveAsidePending_) {
         // Keep what could not be read; if it cannot be moved, do not overwrite it either.
-        if (files::exists(file) && std::rename(file.c_str(), asideName(file).c_str()) != 0) return;
+        if (!files::moveAside(file)) return;
         moveAsidePending_ = false;
     }
     files::writeAtomically(file, encodeItems(items.get()), 0600);

@@ -56,10 +56,15 @@ bool UserDefaults::boolValue(const std::string& key) const {
 // ----- JsonFileDefaults --------------------------------------------------------------------
 
 JsonFileDefaults::JsonFileDefaults(std::string path) : path_(std::move(path)) {
+    if (!files::exists(path_)) return;
     if (auto text = files::readWhole(path_)) {
         auto parsed = json::parse(*text, nullptr, /*allow_exceptions=*/false);
-        if (parsed.is_object()) values_ = std::move(parsed);
+        if (parsed.is_object()) {
+            values_ = std::move(parsed);
+            return;
+        }
     }
+    moveAsidePending_ = true;
 }
 
 std::optional<json> JsonFileDefaults::object(const std::string& key) const {
@@ -78,9 +83,14 @@ void JsonFileDefaults::remove(const std::string& key) {
     save();
 }
 
-void JsonFileDefaults::save() const {
+void JsonFileDefaults::save() {
     auto slash = path_.rfind('/');
     if (slash != std::string::npos) files::makeDirectories(path_.substr(0, slash), 0700);
+    if (moveAsidePending_) {
+        // Keep what could not be read; if it cannot be moved, do not overwrite it either.
+        if (!files::moveAside(path_)) return;
+        moveAsidePending_ = false;
+    }
     // Invalid UTF-8 in a stored string must not lose the whole file: replace it.
     files::writeAtomically(path_, values_.dump(2, ' ', false, json::error_handler_t::replace) + "\n",
                            0600);

@@ -33,8 +33,9 @@ public:
 };
 
 // The real store: a JSON object in one file, rewritten atomically (temporary file + rename,
-// mode 0600) after every change. Unreadable or malformed files start empty; failed writes are
-// ignored, as local persistence fails silently.
+// mode 0600) after every change. Unreadable or malformed files start empty and are kept aside
+// ("defaults.json.corrupt", or a numbered name) before the first write, so a damaged file is
+// never silently replaced; failed writes are ignored, as local persistence fails silently.
 class JsonFileDefaults final : public UserDefaults {
 public:
     explicit JsonFileDefaults(std::string path);
@@ -45,9 +46,10 @@ public:
     const std::string& path() const { return path_; }
 
 private:
-    void save() const;
+    void save();
     std::string path_;
     nlohmann::json values_ = nlohmann::json::object();
+    bool moveAsidePending_ = false;
 };
 
 class MemoryDefaults final : public UserDefaults {

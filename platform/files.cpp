@@ -92,4 +92,11 @@ bool exists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+bool moveAside(const std::string& path) {
+    if (!exists(path)) return true;
+    std::string candidate = path + ".corrupt";
+    for (int n = 2; exists(candidate); ++n) candidate = path + ".corrupt " + std::to_string(n);
+    return std::rename(path.c_str(), candidate.c_str()) == 0;
+}
+
 }  // namespace morvela::files

@@ -25,4 +25,9 @@ bool makeDirectories(const std::string& path, unsigned mode = 0700);
 
 bool exists(const std::string& path);
 
+// Moves a file that could not be read or decoded out of the way before it would be overwritten:
+// to "<path>.corrupt", else "<path>.corrupt 2", "<path>.corrupt 3", ... (a name nothing uses yet).
+// True when nothing is left at `path` afterwards (also when there was nothing there).
+bool moveAside(const std::string& path);
+
 }  // namespace morvela::files

@@ -76,7 +76,7 @@ TEST_F(ModuleEvaluationTest, TrustedMailDomainShortCutForPhishingOnly) {
     EXPECT_EQ(evaluated(tab), std::vector<std::string>{"scam"});
 
     // No address in the web view yet: the tab's own address decides.
-    auto mailTab = openPage("https://mail.ru/");
+    auto mailTab = openPage("https://inbox.ru/");
     engineOf(mailTab).url.reset();
     EXPECT_EQ(evaluateNow(mailTab->residentEngine, mailTab, SecurityModule::phishing).status, LightStatus::green);
     EXPECT_TRUE(evaluated(mailTab).empty());
@@ -85,7 +85,7 @@ TEST_F(ModuleEvaluationTest, TrustedMailDomainShortCutForPhishingOnly) {
     EXPECT_EQ(evaluated(tab).back(), "phishing");
 
     store->settings->browserLanguage = "ru";
-    engineOf(mailTab).url = *Url::parse("https://e.mail.ru/");
+    engineOf(mailTab).url = *Url::parse("https://e.inbox.ru/");
     EXPECT_EQ(evaluateNow(mailTab->residentEngine, mailTab, SecurityModule::phishing).summary,
               "Доверенный домен почтового сервиса. Показатель фишинга: 0%.");
 }

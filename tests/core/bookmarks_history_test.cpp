@@ -176,6 +176,9 @@ TEST_F(BookmarksHistoryTest, UndecodableFilesGiveEmptyListsAndAreMovedAsideBefor
         {"bad uuid", R"([{"id":"not-a-uuid","title":"t","url":"u","visitedAt":1}])"},
         {"wrong type", R"([{"id":"1B4E28BA-2FA1-11D2-883F-B9A761BDE3FB","title":1,"url":"u","visitedAt":1}])"},
         {"not json", "[{"},
+        // A date no clock can hold (found by fuzzing: converting it was undefined behaviour).
+        {"date out of range", R"([{"id":"1B4E28BA-2FA1-11D2-883F-B9A761BDE3FB","title":"t","url":"u","visitedAt":1e300}])"},
+        {"date far in the past", R"([{"id":"1B4E28BA-2FA1-11D2-883F-B9A761BDE3FB","title":"t","url":"u","visitedAt":-9.5e9}])"},
     };
     for (const auto& [name, text] : bad) EXPECT_FALSE(decodeHistory(text)) << name;
 

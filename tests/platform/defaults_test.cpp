@@ -63,13 +63,22 @@ TEST(JsonFileDefaults, PersistsAtomicallyWithPrivateMode) {
     test::removeTree(dir);
 }
 
-TEST(JsonFileDefaults, MalformedFileStartsEmptyAndIsReplacedOnWrite) {
+TEST(JsonFileDefaults, UndecodableFileIsKeptAsideAtTheFirstWrite) {
     const std::string dir = test::makeTempDir();
     const std::string path = dir + "/defaults.json";
-    ASSERT_TRUE(files::writeAtomically(path, "{not json"));
-    JsonFileDefaults d(path);
-    EXPECT_EQ(d.object("anything"), std::nullopt);
-    d.set("k", true);
-    EXPECT_EQ(JsonFileDefaults(path).boolean("k"), true);
+    for (const char* damaged : {"{not json", "[\"an array\"]"}) {
+        ASSERT_TRUE(files::writeAtomically(path, damaged));
+        JsonFileDefaults d(path);
+        EXPECT_EQ(d.object("anything"), std::nullopt);
+        // Reading alone changes nothing on disk.
+        EXPECT_EQ(files::readWhole(path), damaged);
+        d.set("k", true);
+        d.set("l", 1);  // only the first write moves the old file
+        EXPECT_EQ(JsonFileDefaults(path).boolean("k"), true);
+    }
+    // The first damaged file keeps the plain name, the second a numbered one.
+    EXPECT_EQ(files::readWhole(path + ".corrupt"), "{not json");
+    EXPECT_EQ(files::readWhole(path + ".corrupt 2"), "[\"an array\"]");
+    EXPECT_FALSE(files::exists(path + ".corrupt 3"));
     test::removeTree(dir);
 }

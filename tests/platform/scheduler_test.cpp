@@ -48,8 +48,11 @@ TEST(GLibScheduler, RunsPostedWorkAndTimersOnTheDefaultContext) {
     rep = s->every(1ms, [&] {
         if (++ticks == 3) rep.reset();
     });
-    auto end = s->after(50ms, [&] { done = true; });
     const gint64 deadline = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+    // Wait for the third tick itself (a busy machine can hold the loop up for any fixed time),
+    // then let the loop run a while longer: the cancelled repeat must not tick again.
+    while (ticks < 3 && g_get_monotonic_time() < deadline) g_main_context_iteration(nullptr, TRUE);
+    auto end = s->after(20ms, [&] { done = true; });
     while (!done && g_get_monotonic_time() < deadline) g_main_context_iteration(nullptr, TRUE);
     EXPECT_TRUE(done);
     EXPECT_EQ(log, (std::vector<std::string>{"post"}));

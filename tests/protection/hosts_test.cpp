@@ -170,11 +170,11 @@ TEST_F(HostsMonitorTest, IdleUntilConfiguredThenChecksAtOnceAndEveryPeriod) {
 TEST_F(HostsMonitorTest, OnlyAnOpenOrReadFailureLiftsTheBlock) {
     // Invalid bytes are not a read failure: the rest is still checked.
     auto monitor = HostsIntegrityMonitor::create(
-        writeHosts("\xc3\x28 bad\n127.0.0.1 gmail.com\xff\n10.0.0.1 mail.ru"));
+        writeHosts("\xc3\x28 bad\n127.0.0.1 gmail.com\xff\n10.0.0.1 inbox.ru"));
     monitor->configure(true, 5);
     EXPECT_EQ(monitor->readError.get(), std::nullopt);
     EXPECT_EQ(monitor->suspiciousOverrides.get(),
-              (std::vector<HostsOverride>{{3, "10.0.0.1", "mail.ru"}}));
+              (std::vector<HostsOverride>{{3, "10.0.0.1", "inbox.ru"}}));
 
     auto missing = HostsIntegrityMonitor::create(tempDir + "/no-such-hosts");
     missing->suspiciousOverrides = {{1, "1.2.3.4", "gmail.com"}};
@@ -197,11 +197,11 @@ TEST_F(HostsMonitorTest, OnlyAnOpenOrReadFailureLiftsTheBlock) {
 TEST_F(HostsMonitorTest, AMillionLineHostsFileIsReadAndChecked) {
     std::string text;
     for (int i = 0; i < 999'999; ++i) text += "0.0.0.0 ads" + std::to_string(i) + ".example\n";
-    text += "0.0.0.0 imap.mail.ru\n";
+    text += "0.0.0.0 imap.inbox.ru\n";
     auto monitor = HostsIntegrityMonitor::create(writeHosts(text));
     monitor->checkNow();
     EXPECT_EQ(monitor->suspiciousOverrides.get(),
-              (std::vector<HostsOverride>{{1'000'000, "0.0.0.0", "imap.mail.ru"}}));
+              (std::vector<HostsOverride>{{1'000'000, "0.0.0.0", "imap.inbox.ru"}}));
 }
 
 TEST_F(HostsMonitorTest, TimerHoldsTheMonitorWeakly) {

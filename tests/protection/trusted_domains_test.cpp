@@ -40,7 +40,7 @@ TEST(TrustedEmailDomains, ContainsListedDomainsAndTheirSubdomainsOnly) {
         {"  GMail.COM. \n", true},
         {"..gmail.com..", true},
         {"mail.google.gmail.com", true},
-        {"a.b.c.d.yandex.ru", true},
+        {"a.b.c.d.inbox.ru", true},
         {"notgmail.com", false},  // same letters, no dot boundary
         {"gmail.com.evil.example", false},
         {"com", false},    // the top-level domain alone
@@ -54,6 +54,22 @@ TEST(TrustedEmailDomains, ContainsListedDomainsAndTheirSubdomainsOnly) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(TrustedEmailDomains::contains(c.host), c.trusted) << c.host.value_or("<none>");
+    }
+}
+
+// Names under which anyone can publish a page or a form (personal pages, blogs, form builders,
+// pads) must not be trusted: the phishing check would pass a sign-in form hosted there.
+TEST(TrustedEmailDomains, LeavesOutDomainsWhereAnyoneCanPublish) {
+    for (const char* host : {"free.fr", "perso.free.fr", "yandex.ru", "forms.yandex.ru", "yandex.com",
+                             "mail.ru", "my.mail.ru", "qq.com", "docs.qq.com", "naver.com",
+                             "blog.naver.com", "daum.net", "cafe.daum.net", "libero.it",
+                             "digilander.libero.it", "world.hey.com", "blog.sohu.com",
+                             "pad.riseup.net", "blogs.sapo.pt"}) {
+        EXPECT_FALSE(TrustedEmailDomains::contains(std::string(host))) << host;
+    }
+    // Their mail-only sister domains stay.
+    for (const char* host : {"inbox.ru", "bk.ru", "hanmail.net", "ya.ru"}) {
+        EXPECT_TRUE(TrustedEmailDomains::contains(std::string(host))) << host;
     }
 }
 

@@ -3,7 +3,6 @@
 // address, method and body). Besides the sanitizers it checks the decoder's promises.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -11,14 +10,12 @@
 
 #include "analysis/page_bridge.hpp"
 #include "analysis/telemetry_parser.hpp"
+#include "tests/fuzz/fuzz_support.hpp"
 
 using namespace morvela;
+using fuzz::require;
 
 namespace {
-
-void require(bool condition) {
-    if (!condition) std::abort();
-}
 
 void fuzzDecoder(std::string_view text, bool trusted) {
     const auto message = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
