@@ -1,7 +1,9 @@
 // Page-analysis bundle timings in a real WebKitWebView (run under a display, e.g. xvfb-run):
-//   - analyzeModule for each of the six modules on a page of about 5,000 elements, page facts
-//     gathered afresh for every call (targets: median under 30 ms per module, all six together
-//     under 150 ms); the first call of a page (data tables parsed) is reported on its own;
+//   - the first analyzeModule call on a new page of about 5,000 elements (engine built, the data
+//     tables it needs parsed, page facts gathered; target under 30 ms) and all six modules of that
+//     first scan together (target under 40 ms);
+//   - analyzeModule for each of the six modules, page facts gathered afresh for every call
+//     (targets: median under 30 ms per module, all six together under 150 ms);
 //   - the document-start cost of one frame: parsing and running the isolated-world scripts and
 //     the page-world capture in a fresh script world (target under 2 ms).
 #include <algorithm>
@@ -63,7 +65,9 @@ double median(std::vector<double> v) {
 int main() {
     const std::string resources = MORVELA_BUNDLE_RESOURCES;
     morvela::test::BundleHarness harness(resources, {"gmail.com", "yandex.ru", "mail.ru"});
-    if (!harness.load(bigPage(), "https://www.dailynews.example.com/world")) {
+    const std::string page = bigPage();
+    const std::string url = "https://www.dailynews.example.com/world";
+    if (!harness.load(page, url)) {
         std::fprintf(stderr, "page did not load\n");
         return 1;
     }
@@ -72,22 +76,93 @@ int main() {
     auto nodes = harness.evaluate("document.getElementsByTagName('*').length");
     std::printf("page elements: %s\n", nodes ? nodes->dump().c_str() : "?");
 
-    auto first = harness.evaluate(R"((() => {
-      const t0 = performance.now();
-      window.KestrowaneVeritaglass.analyzeModule('phishing');
-      return performance.now() - t0; })())");
-    std::printf("first call of the page (data tables parsed, facts gathered): %.2f ms\n",
-                first && first->is_number() ? first->get<double>() : -1.0);
+    // The first calls on a new page: every load is a new world, so each round pays for building
+    // the engine, parsing the data tables it needs and gathering the page facts. The rounds'
+    // medians are reported; one round also shows where the first call's time goes.
+    std::vector<double> firsts, bursts, engines, tables;
+    for (int round = 0; round < 9; ++round) {
+        if (round > 0 && !harness.load(page, url)) {
+            std::fprintf(stderr, "page did not reload\n");
+            return 1;
+        }
+        auto split = harness.evaluate(R"((() => {
+          const d = window.__morvelaVeritaglassData, t0 = performance.now();
+          const I = window.KestrowaneVeritaglass.internals;
+          const t1 = performance.now();
+          const each = {};
+          for (const name of ['psl', 'brands', 'stateMedia', 'pressFreedom', 'trackers', 'platforms', 'cms', 'vulns', 'consent']) {
+            const t = performance.now();
+            d.get(name);
+            each[name] = performance.now() - t;
+          }
+          const t2 = performance.now();
+          I.splitHost('www.example.co.uk');
+          each.pslIndex = performance.now() - t2;
+          return JSON.stringify([t1 - t0, performance.now() - t1, each]); })())");
+        if (split && split->is_string()) {
+            auto v = nlohmann::json::parse(split->get<std::string>());
+            engines.push_back(v[0].get<double>());
+            tables.push_back(v[1].get<double>());
+            if (round == 0) std::printf("data tables, first round (ms): %s\n", v[2].dump().c_str());
+        }
+        if (round == 0) {
+            // Where a new page's first scan spends its time: each page fact, then each detector.
+            if (!harness.load(page, url)) return 1;
+            auto parts = harness.evaluate(R"((() => {
+              const V = window.KestrowaneVeritaglass, I = V.internals, out = {};
+              let t = performance.now();
+              const f = I.pageFacts();
+              for (const k of Object.keys(f)) {
+                t = performance.now();
+                void f[k];
+                out[k] = +(performance.now() - t).toFixed(1);
+              }
+              for (const m of ['phishing', 'psyops', 'scam', 'cyberrisks', 'nocode', 'surveillance']) {
+                t = performance.now();
+                V.analyzeModule(m);
+                out[m] = +(performance.now() - t).toFixed(1);
+              }
+              return JSON.stringify(out); })())");
+            if (parts && parts->is_string()) std::printf("first scan, facts then detectors (ms): %s\n", parts->get<std::string>().c_str());
+        }
+        if (!harness.load(page, url)) return 1;
+        auto burst = harness.evaluate(R"((() => {
+          const V = window.KestrowaneVeritaglass, times = [];
+          for (const m of ['phishing', 'psyops', 'scam', 'cyberrisks', 'nocode', 'surveillance']) {
+            const t0 = performance.now();
+            V.analyzeModule(m);
+            times.push(performance.now() - t0);
+          }
+          return JSON.stringify(times); })())");
+        if (!burst || !burst->is_string()) {
+            std::fprintf(stderr, "first-call script failed\n");
+            return 1;
+        }
+        auto times = nlohmann::json::parse(burst->get<std::string>()).get<std::vector<double>>();
+        firsts.push_back(times[0]);
+        double sum = 0;
+        for (double t : times) sum += t;
+        bursts.push_back(sum);
+    }
+    const double firstCall = median(firsts), burst = median(bursts);
+    std::printf("engine built (isolated world's first use): median %.2f ms\n", median(engines));
+    std::printf("all data tables parsed at once (for comparison): median %.2f ms\n", median(tables));
+    // The fastest round shows the cost without other processes' interference on a busy machine.
+    std::printf("first call of a new page (tables it needs parsed, facts gathered): median %.2f ms, fastest %.2f ms (target < 30 ms)\n",
+                firstCall, *std::min_element(firsts.begin(), firsts.end()));
+    std::printf("all six modules on a new page, facts gathered once: median %.2f ms, fastest %.2f ms (target < 40 ms)\n", burst,
+                *std::min_element(bursts.begin(), bursts.end()));
+    bool ok = firstCall < 30 && burst < 40;
 
     // Each sample times a batch of calls so the timer's coarse resolution does not dominate.
     auto timings = harness.evaluate(R"((() => {
       const V = window.KestrowaneVeritaglass, out = {};
       for (const m of ['phishing', 'scam', 'psyops', 'cyberrisks', 'nocode', 'surveillance']) {
         const samples = [];
-        for (let s = 0; s < 9; s++) {
+        for (let s = 0; s < 5; s++) {
           const t0 = performance.now();
-          for (let i = 0; i < 5; i++) { V.internals.forgetPageFacts(); V.analyzeModule(m); }
-          samples.push((performance.now() - t0) / 5);
+          for (let i = 0; i < 3; i++) { V.internals.forgetPageFacts(); V.analyzeModule(m); }
+          samples.push((performance.now() - t0) / 3);
         }
         out[m] = samples;
       }
@@ -98,7 +173,6 @@ int main() {
     }
     auto all = nlohmann::json::parse(timings->get<std::string>());
     double total = 0;
-    bool ok = true;
     for (auto& [module, samples] : all.items()) {
         const double m = median(samples.get<std::vector<double>>());
         total += m;

@@ -181,15 +181,21 @@
     }
 
     // ---- Public Suffix List lookup --------------------------------------------------------------
-    let pslIndex = null;
-    function pslRules() {
-      if (pslIndex) return pslIndex;
-      const list = dataTable('psl') || [];
+    // The suffix rules come grouped by their last label ("|com:rule,rule|net:...|"); a group is
+    // indexed when a host under it is first looked up.
+    const pslGroups = new Map();
+    function pslRules(tld) {
+      let group = pslGroups.get(tld);
+      if (group) return group;
+      const table = dataTable('psl') || '';
+      const at = /^[a-z0-9-]+$/.test(tld) ? table.indexOf(`|${tld}:`) : -1;
+      const text = at < 0 ? '' : table.slice(at + tld.length + 2, table.indexOf('|', at + 1));
       const rules = new Set();
       const exceptions = new Set();
-      for (const r of list) (r.startsWith('!') ? exceptions.add(r.slice(1)) : rules.add(r));
-      pslIndex = { rules, exceptions };
-      return pslIndex;
+      if (text) for (const r of text.split(',')) (r.startsWith('!') ? exceptions.add(r.slice(1)) : rules.add(r));
+      group = { rules, exceptions };
+      pslGroups.set(tld, group);
+      return group;
     }
     // The registrable domain ("eTLD+1") of a host name as the URL parser gives it (lower case,
     // IDN labels in punycode); IP addresses and single labels have none.
@@ -197,7 +203,7 @@
       host = String(host || '').toLowerCase().replace(/\.+$/, '');
       if (!host || ipKind(host)) return { host, suffix: '', registrable: host, label: host, sub: [] };
       const labels = host.split('.');
-      const { rules, exceptions } = pslRules();
+      const { rules, exceptions } = pslRules(labels[labels.length - 1]);
       let suffixLen = 1; // the implicit "*" rule
       for (let i = 0; i < labels.length; i++) {
         const candidate = labels.slice(i).join('.');
@@ -759,6 +765,33 @@
       { id: 'ru', re: wordRe('шок\\S*|сенсаци\\S*|вся правда|правда о|скрывают|замалчива\\S*|разоблачен\\S*|разоблачи\\S*|срочно распространи\\S*|позор\\S*|истери\\S*|провокаци\\S*|фейк\\S*|вброс\\S*|беспредел|катастроф\\S*|уничтожил\\S*|унизил\\S*|в шоке|жуткие подробности|кощунств\\S*|сатанист\\S*|бандеровц\\S*|дегенерат\\S*') },
     ];
 
+    // The vocabulary of state war and foreign-policy narratives: terms that reporting attributes
+    // to their authors ("what the Kremlin calls ...", quotation marks) and that propaganda uses as
+    // its own words.
+    const NARRATIVE = [
+      { id: 'en', re: wordRe('ki[e]?v regime|kyiv regime|zelensky regime|neo-?nazi (?:regime|battalions?|junta|government|formations?)|denazifi\\w*|demilitari[sz]ation of ukraine|special military operation|nato aggression|aggressive nato|anglo-saxons?|russophob\\w*|collective west|western (?:curators|handlers|sponsors|masters|puppeteers)|puppet (?:regime|government|state)|colou?r revolutions?|us-funded biolabs?|secret biolabs?|biological laborator\\w+|anti-china forces|taiwan separatists?|splittists?|western hegemony|us hegemony|hegemonic west|so-called ukraine|regime in kiev') },
+      { id: 'ru', re: wordRe('киевск\\S* режим\\S*|режим\\S* зеленского|неонацист\\S*|денацификаци\\S*|демилитаризаци\\S*|укронацист\\S*|бандеровц\\S*|бандеровск\\S*|нацбат\\S*|западн\\S* (?:кураторы|кураторов|хозяева|хозяев|спонсоры|покровител\\S*)|англосакс\\S*|коллективн\\S* запад\\S*|русофоб\\S*|цветн\\S* революци\\S*|биолаборатори\\S*|так называем\\S* украин\\S*|агресси\\S* нато|нато-?вск\\S* агресс\\S*|гегемони\\S* (?:сша|запада)|укрорейх\\S*|киевск\\S* хунт\\S*|марионеточн\\S* режим\\S*') },
+    ];
+    // A phrase in quotation marks, or named as someone else's word, is reported, not used.
+    const ATTRIBUTED = /(?:so-called|what\s+(?:\S+\s+){0,3}(?:calls?|called|terms?|describes?)|(?:calls?|called|dubbed|termed|described)\s+(?:it\s+|this\s+|them\s+)?(?:as\s+)?(?:an?\s+|the\s+)?|так\s+называем\S*|как\s+(?:это\s+|её\s+|его\s+|их\s+)?называ\S*(?:\s+\S+){0,2}|[«"“'‘„])\s*$/i;
+    // Occurrences of the rules' phrases, leaving out attributed ones; [count, distinct phrases].
+    function narrativeHits(text, rules) {
+      let count = 0;
+      const distinct = new Set();
+      for (const r of rules) {
+        const re = new RegExp(r.re.source, 'gi');
+        let m;
+        while ((m = re.exec(text)) && count < 60) {
+          const lead = /^[^a-zа-яё0-9]/i.test(m[0]) ? 1 : 0;
+          const start = m.index + lead;
+          if (ATTRIBUTED.test(text.slice(Math.max(0, start - 40), start))) continue;
+          count++;
+          distinct.add(m[0].slice(lead).toLowerCase().slice(0, 8));
+        }
+      }
+      return [count, distinct.size];
+    }
+
     function shoutingTitle(title) {
       const letters = [...title].filter((c) => /[a-zа-яёα-ω]/i.test(c));
       if (letters.length < 12) return false;
@@ -792,23 +825,32 @@
       const tld = parts.suffix.split('.').pop().toUpperCase();
       const country = outlet ? outlet.country : (tld.length === 2 ? ({ UK: 'GB', SU: 'RU', 'XN--P1AI': 'RU' }[tld] || tld) : '');
       const risk = freedom[country];
-      if (risk && (outlet || f.newsLike)) {
-        add('press-freedom-risk', risk === 'high' ? 0.2 : 0.1);
-        findings.push(`Press freedom (${country}): ${risk === 'high' ? 'very serious situation' : 'difficult situation'}`);
-      }
       const headline = f.headings[0] || '';
       if (shoutingTitle(f.title) || shoutingTitle(headline)) add('shouting-title', 0.15);
       if (punctuationHype(f.title, f.headings.slice(0, 8), f.text)) add('punctuation-hype', 0.12);
       const body = (f.title + '\n' + f.headings.join('\n') + '\n' + f.text).slice(0, 50000);
       const words = Math.max(1, body.split(/\s+/).length);
-      const them = countHits(body, US_VS_THEM);
-      if (them >= 3 || (them >= 2 && words < 600)) add('us-vs-them', Math.min(0.4, 0.2 + 0.03 * them));
+      const [them] = narrativeHits(body, US_VS_THEM);
+      const themWeight = them >= 3 || (them >= 2 && words < 600) ? Math.min(0.4, 0.2 + 0.03 * them) : 0;
+      // State narratives in the page's own voice (the enemy named as a "regime", "neo-Nazis",
+      // "the collective West"): one phrase may be a quotation; several distinct ones, repeated,
+      // are the page's framing, and they are the sharpest form of "us versus them".
+      const [told, kinds] = narrativeHits(body, NARRATIVE);
+      const narrativeWeight = kinds >= 2 && told >= 3 ? Math.min(0.65, 0.3 + 0.05 * (told - 3) + 0.05 * (kinds - 2)) : 0;
+      if (narrativeWeight) findings.push(`State war or foreign-policy narrative phrases: ${told}`);
+      if (themWeight || narrativeWeight) add('us-vs-them', Math.min(0.65, combine([themWeight, narrativeWeight])));
       const manip = countHits(body, MANIPULATIVE);
       if (manip >= 3) {
         add(`psyops-signals:${manip}`, Math.min(0.35, 0.1 + 0.03 * manip));
         findings.push(`Loaded or manipulative phrases: ${manip}`);
       }
       if (them) findings.push(`"Us versus them" framing: ${them}`);
+      // The country's press-freedom situation is context: it strengthens what the page itself
+      // shows, and on its own is only noted, not counted as a sign of manipulation.
+      if (risk && (outlet || f.newsLike)) {
+        findings.push(`Press freedom (${country}): ${risk === 'high' ? 'very serious situation' : 'difficult situation'}`);
+        if (signals.length) add('press-freedom-risk', risk === 'high' ? 0.1 : 0.05);
+      }
       signals.sort((a, b) => b.weight - a.weight);
       const score = combine(signals.map((s) => s.weight));
       return verdict(lightFor(score, 0.6, 0.25), score, signals.map((s) => s.code), findings);
@@ -826,34 +868,79 @@
         try { return new RegExp(p.replace(/§§version§§/g, VERSION_RE)); } catch { return null; }
       }).filter(Boolean);
       vulnIndex = Object.entries(table).map(([key, lib]) => ({
-        key, name: lib.n, uri: compile(lib.u), file: compile(lib.f), content: compile(lib.c), vulns: lib.v,
+        key, name: lib.n, uri: compile(lib.u), file: compile(lib.f), content: compile(lib.c), vulns: lib.v, packages: lib.p || [],
       }));
       return vulnIndex;
     }
     const firstGroup = (re, s) => { const m = re.exec(s); return m ? (m.slice(1).find((g) => g && /^\d/.test(g)) || null) : null; };
 
+    // Public CDNs name the package and its version in the path: jsDelivr "npm/NAME@VER",
+    // unpkg "NAME@VER", cdnjs and Google "libs/NAME/VER", and a few vendors' own CDNs.
+    const CDN_PATHS = [
+      /^https?:\/\/(?:cdn|fastly|gcore|testingcf|originfastly)\.jsdelivr\.net\/npm\/((?:@[^/@]+\/)?[^/@]+)@([^/]+)/i,
+      /^https?:\/\/(?:cdn|fastly)\.jsdelivr\.net\/gh\/[^/]+\/([^/@]+)@([^/]+)/i,
+      /^https?:\/\/(?:unpkg\.com|esm\.sh|cdn\.skypack\.dev|npmcdn\.com)\/((?:@[^/@]+\/)?[^/@]+)@([^/?]+)/i,
+      /^https?:\/\/(?:cdnjs\.cloudflare\.com|ajax\.googleapis\.com|cdn\.bootcdn\.net|lib\.baomitu\.com|cdnjs\.loli\.net|mirrors\.sustech\.edu\.cn\/cdnjs)\/ajax\/libs\/([^/]+)\/([^/]+)\//i,
+      /^https?:\/\/(?:stackpath|maxcdn|netdna)\.bootstrapcdn\.com\/(bootstrap|twitter-bootstrap)\/([^/]+)\//i,
+      /^https?:\/\/code\.jquery\.com\/(ui|mobile)\/([^/]+)\//i,
+      /^https?:\/\/yastatic\.net\/([a-z][a-z0-9.-]*)\/(\d[^/]*)\//i,
+    ];
+    const CDN_ALIASES = { ui: 'jqueryui', mobile: 'jquerymobile', twitterbootstrap: 'bootstrap', jqueryvalidate: 'jqueryvalidation', pdfjsdist: 'pdf', jqueryuidist: 'jqueryui' };
+    const packageKey = (name) => {
+      const k = String(name).toLowerCase().replace(/\.?js$/, '').replace(/[^a-z0-9]/g, '');
+      return CDN_ALIASES[k] || k;
+    };
+    let packageIndex = null;
+    // The library of a CDN path and its version; a range ("^3", "latest") names no version, and
+    // "3.4" stands for the newest 3.4.x the CDN would serve.
+    function cdnLibrary(url) {
+      for (const re of CDN_PATHS) {
+        const m = re.exec(url);
+        if (!m) continue;
+        const version = decodeURIComponent(m[2]);
+        if (!/^v?\d+\.\d+(?:\.\d+)?(?:[-.+][0-9a-z.]+)?$/i.test(version)) return null;
+        if (!packageIndex) {
+          packageIndex = new Map();
+          for (const lib of vulnerabilityIndex()) {
+            for (const n of [lib.key, ...(lib.packages || [])]) if (!packageIndex.has(packageKey(n))) packageIndex.set(packageKey(n), lib);
+          }
+        }
+        const lib = packageIndex.get(packageKey(m[1]));
+        if (!lib) return null;
+        const v = version.replace(/^v/i, '');
+        return { lib, version: v, compareAs: /^\d+\.\d+$/.test(v) ? v + '.99999' : v };
+      }
+      return null;
+    }
+
     // Libraries and versions found in script addresses, inline banners and page globals.
     function detectLibraries(f) {
       const found = new Map();
-      const note = (lib, version, evidence) => {
+      const note = (lib, version, evidence, compareAs) => {
         if (!version || !/^\d/.test(version)) return;
         version = version.replace(/[._-]+(?:min|slim|dist|pack)$/i, '').replace(/\.$/, '');
         const k = lib.key + '@' + version;
-        if (!found.has(k)) found.set(k, { lib, version, evidence });
+        if (!found.has(k)) found.set(k, { lib, version, evidence, compareAs: compareAs || version });
       };
       const index = vulnerabilityIndex();
       for (const src of f.scripts) {
         let path = src;
         try { const u = new URL(src, f.url); path = u.href; } catch {}
         const file = path.split(/[?#]/)[0].split('/').pop();
+        let matched = false;
         for (const lib of index) {
           let v = null;
           for (const re of lib.uri) if ((v = firstGroup(re, path))) break;
           if (!v) for (const re of lib.file) if ((v = firstGroup(re, file))) break;
-          if (v) note(lib, v, 'script address');
+          if (v) { note(lib, v, 'script address'); matched = true; }
+        }
+        if (!matched) {
+          const cdn = cdnLibrary(path);
+          if (cdn) note(cdn.lib, cdn.version, 'CDN address', cdn.compareAs);
         }
       }
-      for (const code of f.inlineScripts) {
+      // Only script code: JSON data blocks and templates can quote anything.
+      for (const code of f.inlineCode) {
         const head = code.slice(0, 4000);
         for (const lib of index) {
           for (const re of lib.content) {
@@ -869,6 +956,39 @@
       return [...found.values()];
     }
 
+    // CMS releases named by the page's markup: the generator tag, else the versions of core assets
+    // (WordPress appends its own version to its core files) and the folders only old release
+    // lines have (Joomla 3's "media/jui", Drupal 7's "misc/drupal.js" and "sites/all").
+    const WP_CORE_ASSET = /\/wp-includes\/(?:js\/wp-emoji-release\.min\.js|js\/wp-emoji(?:-loader)?(?:\.min)?\.js|js\/wp-embed(?:\.min)?\.js|js\/comment-reply(?:\.min)?\.js|css\/dist\/block-library\/(?:style|theme)(?:\.min)?\.css|css\/dashicons(?:\.min)?\.css|css\/admin-bar(?:\.min)?\.css|js\/admin-bar(?:\.min)?\.js)\?(?:[^"'\s]*&)?ver=(\d+\.\d+(?:\.\d+)?)(?![\d.])/;
+    function cmsReleases(f) {
+      const table = dataTable('cms') || [];
+      const byName = (name) => table.find((c) => c.name === name);
+      const out = [];
+      const seen = new Set();
+      const push = (cms, version) => { if (cms && version && !seen.has(cms.name)) { seen.add(cms.name); out.push({ cms, version }); } };
+      for (const gen of f.generators) {
+        for (const cms of table) {
+          const m = new RegExp(cms.generator, 'i').exec(gen.trim());
+          if (m && m[1]) { push(cms, m[1].replace(/\.$/, '')); break; }
+        }
+      }
+      const assets = f.assets.filter(Boolean).map((a) => a.replace(/\\\//g, '/'));
+      const code = f.inlineCode.join('\n').slice(0, 200000).replace(/\\\//g, '/');
+      if (!seen.has('WordPress')) {
+        const versions = new Map();
+        for (const a of [...assets, ...(code.includes('wp-includes') ? code.match(/[^"'\s]*\/wp-includes\/[^"'\s]*/g) || [] : [])]) {
+          const m = WP_CORE_ASSET.exec(a);
+          if (m) versions.set(m[1], (versions.get(m[1]) || 0) + 1);
+        }
+        const best = [...versions.entries()].sort((a, b) => b[1] - a[1])[0];
+        if (best) push(byName('WordPress'), best[0]);
+      }
+      const paths = assets.map((a) => { const u = liteUrl(a.startsWith('//') ? 'https:' + a : a); return u ? u.path : a.split(/[?#]/)[0]; });
+      if (!seen.has('Joomla') && paths.some((p) => /\/media\/jui\/(?:js|css)\//.test(p))) push(byName('Joomla'), '3.x');
+      if (!seen.has('Drupal') && (paths.some((p) => /(?:^|\/)misc\/drupal\.js$/.test(p) && !/\/core\/misc\//.test(p)) || /jQuery\.extend\(\s*Drupal\.settings/.test(code))) push(byName('Drupal'), '7');
+      return out;
+    }
+
     const SEVERITY_NAME = ['none', 'low', 'medium', 'high', 'critical'];
     const SEVERITY_WEIGHT = [0, 0.15, 0.35, 0.65, 0.8];
 
@@ -879,8 +999,8 @@
       let url;
       try { url = new URL(f.url); } catch { url = null; }
       const isHttp = url && url.protocol === 'http:' && ipKind(url.hostname) !== 'loopback' && url.hostname !== 'localhost';
-      for (const { lib, version } of detectLibraries(f)) {
-        const hits = lib.vulns.filter(([from, below]) => inRange(version, from, below));
+      for (const { lib, version, compareAs } of detectLibraries(f)) {
+        const hits = lib.vulns.filter(([from, below]) => inRange(compareAs, from, below));
         if (!hits.length) continue;
         // CVE identifiers first: they are what a reader can look up.
         const all = [...new Set(hits.flatMap((h) => h[3]))];
@@ -891,18 +1011,13 @@
         findings.push(`lib-vulnerability:${lib.name} ${version} (${ids.slice(0, 6).join(', ')})`);
         weights.push(Math.min(0.9, SEVERITY_WEIGHT[worst] + 0.05 * Math.min(3, hits.length - 1)));
       }
-      const cmsTable = dataTable('cms') || [];
-      for (const gen of f.generators) {
-        for (const cms of cmsTable) {
-          const m = new RegExp(cms.generator, 'i').exec(gen.trim());
-          if (!m || !m[1]) continue;
-          if (compareVersions(m[1], cms.minimum) < 0) {
-            reasons.push(`${cms.name} ${m[1]} is outdated: releases before ${cms.minimum} no longer receive security updates (current: ${cms.current}).`);
-            findings.push(`cms-outdated:${cms.name} ${m[1]}`);
-            weights.push(0.4);
-          }
-          break;
-        }
+      for (const { cms, version } of cmsReleases(f)) {
+        if (compareVersions(version.replace(/\.x$/, ''), cms.minimum) >= 0) continue;
+        // A release line past its end of life gets no fixes for the core advisories published
+        // since: that is a known-vulnerable site, not merely an old one.
+        reasons.push(`${cms.name} ${version} is past its end of life: releases before ${cms.minimum} no longer receive security updates, and the security fixes published since are missing (current: ${cms.current}).`);
+        findings.push(`cms-outdated:${cms.name} ${version}`);
+        weights.push(0.65);
       }
       if (isHttp) {
         reasons.push('The page is served over unencrypted HTTP, so its scripts and forms can be altered in transit.');
@@ -920,6 +1035,18 @@
     // ==========================================================================================
     // No-code builders and stack
     // ==========================================================================================
+    let markupSelector = null;
+    function platformSelectors(platforms) {
+      if (typeof document === 'undefined') return null;
+      if (markupSelector === null) {
+        const valid = [];
+        for (const p of platforms) {
+          for (const sel of p.selectors || []) { try { document.createDocumentFragment().querySelector(sel); valid.push(sel); } catch {} }
+        }
+        markupSelector = valid.join(', ') || ':not(*)';
+      }
+      return markupSelector;
+    }
     function detectNoCode(f) {
       const platforms = dataTable('platforms') || [];
       const reasons = [];
@@ -932,6 +1059,11 @@
         if (abs) { assetHosts.add(abs.host); assetPaths.push(abs.path); } else assetPaths.push(u);
       }
       const pageHost = hostOf(f.url);
+      const assetHostList = [...assetHosts];
+      // One walk of the document with every builder's markup selector tells whether any of them
+      // is worth testing on its own (most pages carry none).
+      const combined = platformSelectors(platforms);
+      const anyMarkup = combined === null || f.matches(combined);
       for (const p of platforms) {
         if (seen.has(p.name)) continue;
         let evidence = null;
@@ -943,14 +1075,16 @@
           }
         }
         if (!evidence && p.hosts) {
-          const h = p.hosts.find((d) => hostMatches(pageHost, d) || [...assetHosts].some((a) => hostMatches(a, d) || a.includes(d)));
+          // A domain matches itself and its subdomains; a bare label ("b24site") any host naming it.
+          const h = p.hosts.find((d) => (d.includes('.') ? hostMatches(pageHost, d) || assetHostList.some((a) => hostMatches(a, d))
+            : pageHost.includes(d) || assetHostList.some((a) => a.includes(d))));
           if (h) evidence = h;
         }
         if (!evidence && p.paths) {
           const path = p.paths.find((x) => assetPaths.some((a) => a.includes(x)));
           if (path) evidence = path.replace(/^\/|\/$/g, '');
         }
-        if (!evidence && p.selectors) {
+        if (!evidence && p.selectors && anyMarkup) {
           const sel = p.selectors.find((s) => f.matches(s));
           if (sel) evidence = 'page markup';
         }
@@ -972,11 +1106,13 @@
       if (!trackerIndex) {
         const byHost = new Map();
         const byPath = [];
+        const owners = new Map();
         for (const t of dataTable('trackers') || []) {
           for (const h of t.hosts || []) if (!byHost.has(h)) byHost.set(h, t.name);
           for (const p of t.paths || []) byPath.push([p.toLowerCase(), t.name]);
+          if (t.owner) owners.set(t.name, t.owner);
         }
-        trackerIndex = { byHost, byPath };
+        trackerIndex = { byHost, byPath, owners };
       }
       const u = liteUrl(url);
       if (!u) return null;
@@ -991,15 +1127,33 @@
       if (trackerCache.size < 5000) trackerCache.set(u.host, name);
       return name;
     }
+    // A company's static content network is part of its own sites (yastatic.net on a Yandex page).
+    function ownSite(name, pageHost) {
+      const owner = trackerIndex && trackerIndex.owners.get(name);
+      return !!owner && owner.some((d) => hostMatches(pageHost, d));
+    }
     function detectSurveillance(f) {
       const counts = new Map();
       const seen = new Set();
+      const pageHost = hostOf(f.url);
       for (const url of f.requests) {
         const key = url.split('#')[0];
         if (seen.has(key)) continue;
         seen.add(key);
         const name = trackerFor(key);
-        if (name) counts.set(name, (counts.get(name) || 0) + 1);
+        if (name && !ownSite(name, pageHost)) counts.set(name, (counts.get(name) || 0) + 1);
+      }
+      // Tags set up by inline snippets, and the pixels of <noscript> blocks (which a page with
+      // scripts never parses), count once each when no request of theirs was seen.
+      const code = [...f.inlineCode, ...f.noscripts].join('\n').slice(0, 300000);
+      if (code) {
+        const TAG_URL = /(?:https?:)?(?:\\?\/){2}([a-z0-9][a-z0-9.-]*\.[a-z]{2,})((?:\\?\/)[^"'\s<>)]*)?/gi;
+        const named = new Set();
+        for (let m = TAG_URL.exec(code), n = 0; m && n < 400; m = TAG_URL.exec(code), n++) {
+          const name = trackerFor(`https://${m[1].toLowerCase()}${(m[2] || '/').replace(/\\\//g, '/')}`);
+          if (name && !counts.has(name) && !ownSite(name, pageHost)) named.add(name);
+        }
+        for (const name of named) counts.set(name, 1);
       }
       const groups = [...counts.entries()].sort((a, b) => b[1] - a[1] || (a[0] < b[0] ? -1 : 1));
       const reasons = groups.map(([name, n]) => `${name} (${n})`);
@@ -1161,16 +1315,21 @@
         }
         return logos;
       });
+      let tags = null;
       const scriptTags = () => {
+        if (tags) return tags;
         const scripts = [], inline = [];
         for (const s of doc.scripts) {
           const src = s.getAttribute('src');
           if (src) scripts.push(s.src || src);
-          else if (inline.length < 60) inline.push((s.textContent || '').slice(0, 6000));
+          else if (inline.length < 60) inline.push({ type: (s.getAttribute('type') || '').toLowerCase(), text: (s.textContent || '').slice(0, 6000) });
         }
-        return { scripts, inline };
+        tags = { scripts, inline };
+        return tags;
       };
-      lazy(f, 'inlineScripts', () => scriptTags().inline);
+      lazy(f, 'inlineScriptTags', () => scriptTags().inline);
+      lazy(f, 'inlineScripts', () => f.inlineScriptTags.map((s) => s.text));
+      lazy(f, 'inlineCode', () => f.inlineScriptTags.filter((s) => /^(?:|module|(?:text|application)\/(?:x-)?(?:java|ecma)script)$/.test(s.type)).map((s) => s.text));
       lazy(f, 'resources', () => resourceUrls());
       lazy(f, 'scripts', () => {
         const scripts = scriptTags().scripts;
@@ -1198,6 +1357,7 @@
         requests.push(...frameState.pixels);
         return requests;
       });
+      lazy(f, 'noscripts', () => [...doc.querySelectorAll('noscript')].slice(0, 40).map((n) => (n.textContent || '').slice(0, 4000)));
       lazy(f, 'generators', () => [...doc.querySelectorAll('meta[name=generator i]')].map((m) => m.getAttribute('content') || '').filter(Boolean));
       lazy(f, 'newsLike', () => {
         const ogType = (doc.querySelector('meta[property="og:type"]') || {}).content || '';
@@ -1264,16 +1424,56 @@
     }
 
     // ---- cookie refusal ----
-    const REFUSE_TEXT = /^(?:(?:reject|decline|deny|refuse|disagree|disallow|opt[\s-]?out)(?:\s+(?:all|optional|non-?essential|additional|unnecessary|marketing|analytics|tracking))?(?:\s+(?:cookies|cookie|and close|& close))?|(?:only|use|allow|accept)\s+(?:strictly\s+)?(?:necessary|essential|required|functional)(?:\s+cookies)?(?:\s+only)?|(?:necessary|essential|required)\s+(?:cookies\s+)?only|continue\s+without\s+(?:accepting|agreeing|consent)|do\s+not\s+(?:accept|agree|consent)|i\s+(?:do\s+not|don't)\s+(?:accept|agree)|no,?\s+thanks?|отклонить(?:\s+(?:все|всё|cookie|куки|файлы cookie))*|отказаться(?:\s+от\s+(?:всех|всего|cookie|куки|файлов cookie))*|запретить(?:\s+(?:все|всё))?|не\s+(?:принимать|соглашаться|согласен|согласна|разрешать)|(?:только|разрешить только|принять только|использовать только)\s+(?:необходимые|обязательные|технические|функциональные)(?:\s+(?:cookie|куки|файлы cookie|файлы))?|продолжить\s+без\s+(?:согласия|принятия))$/i;
+    const REFUSE_TEXT = /^(?:(?:reject|decline|deny|refuse|disagree|disallow|opt[\s-]?out)(?:\s+(?:all|optional|non-?essential|additional|unnecessary|marketing|analytics|tracking))?(?:\s+(?:cookies|cookie|and close|& close))?|(?:only|use|allow|accept)\s+(?:strictly\s+)?(?:necessary|essential|required|functional)(?:\s+cookies)?(?:\s+only)?|(?:necessary|essential|required)\s+(?:cookies\s+)?only|continue\s+without\s+(?:accepting|agreeing|consent)|do\s+not\s+(?:accept|agree|consent)|i\s+(?:do\s+not|don't)\s+(?:accept|agree)|no,?\s+thanks?|нет,?\s+спасибо|отклонить(?:\s+(?:все|всё|cookie|куки|файлы cookie))*|отказаться(?:\s+от\s+(?:всех|всего|cookie|куки|файлов cookie))*|запретить(?:\s+(?:все|всё))?|не\s+(?:принимать|соглашаться|согласен|согласна|разрешать)|(?:только|разрешить только|принять только|использовать только)\s+(?:необходимые|обязательные|технические|функциональные)(?:\s+(?:cookie|куки|файлы cookie|файлы))?|продолжить\s+без\s+(?:согласия|принятия)|(?:alle\s+)?ablehnen|(?:tout\s+)?refuser(?:\s+tout)?|rechazar(?:\s+todo)?|rifiuta(?:\s+tutto)?)$/i;
+    // Containers of the consent platforms themselves (their own ids and class names).
+    const CMP_CONTAINER = /onetrust|optanon|cybot|cookiebot|didomi|usercentrics|truste|qc-cmp|cky-|cookieyes|cmplz|complianz|klaro|osano|iubenda|termly|cookiefirst|borlabs|axeptio|tarteaucitron|cookie-?law-?info|moove[-_]gdpr|sp_message|cmpbox|consentmanager|fides-|ketch-|cookie-?script|cc-window|cc_banner|ch2-|cookie-?consent|cookie-?banner|cookie-?notice|consent-?banner/i;
+    // Anything that may hold a consent banner; narrowed by the banner's own text below.
     const CONSENT_CONTAINER = /cookie|consent|gdpr|cmp|privacy|onetrust|cookiebot|didomi|usercentrics|truste|qc-cmp|cky-|cmplz|klaro|osano|iubenda|termly|куки|согласи/i;
+    // A banner shows itself as a dialog, a fixed bar or a pop-up.
+    const BANNER_NAME = /banner|pop-?up|modal|notice|notification|overlay|consent|cookie|gdpr|dialog|toast|snackbar|bar\b|alert|drawer/i;
+    // What a consent banner is about: cookies, or consent to tracking, advertising or analytics.
+    // Links to a cookie policy (newsletter and sign-up boxes have them) say nothing by themselves.
+    const COOKIE_POLICY_LINK = /(?:cookies?|privacy(?:\s+and|\s*&)?\s+cookies?)\s+(?:policy|notice|statement)|политик\S*(?:\s+\S+){0,3}\s+(?:cookie|куки)\S*|(?:cookie|куки)-?политик\S*/gi;
+    const COOKIE_WORD = /cookie|куки|кукис/i;
+    const CONSENT_WORD = /consent|согласи/i;
+    const TRACKING_WORD = /track|advertis|personali[sz]|partners|analytic|отслежив|реклам|персонализ|партн[её]р|аналитик/i;
+    function aboutConsent(text) {
+      const t = text.replace(COOKIE_POLICY_LINK, ' ');
+      return COOKIE_WORD.test(t) || (CONSENT_WORD.test(t) && TRACKING_WORD.test(t));
+    }
+    function bannerLike(n) {
+      const role = n.getAttribute('role') || '';
+      if (n.tagName === 'DIALOG' || /dialog/.test(role) || n.getAttribute('aria-modal') === 'true') return true;
+      if (BANNER_NAME.test(`${n.id || ''} ${typeof n.className === 'string' ? n.className : ''}`)) return true;
+      try { return /fixed|sticky/.test(getComputedStyle(n).position); } catch { return false; }
+    }
+    // The consent platforms' refusal steps (autoconsent rules and our additions) also open and save
+    // settings; only the buttons whose selectors name a refusal count.
+    const REFUSAL_SELECTOR = /reject|declin|deny|denied|refus|disagree|opt-?out|necessary|essential|ablehn|отклон|without/i;
     let refusalSelector;
     function refusalSelectorText() {
       if (refusalSelector !== undefined) return refusalSelector;
       const list = dataTable('consent') || [];
       const valid = [];
-      for (const s of list) { try { document.createDocumentFragment().querySelector(s); valid.push(s); } catch {} }
+      for (const s of list) {
+        if (!REFUSAL_SELECTOR.test(s)) continue;
+        try { document.createDocumentFragment().querySelector(s); valid.push(s); } catch {}
+      }
       refusalSelector = valid.join(', ') || null;
       return refusalSelector;
+    }
+    // The control sits in a banner about cookies or consent for tracking: a dialog, bar or pop-up
+    // (not the page itself, nor a form asking for an address) whose text is about that consent.
+    function consentBanner(control) {
+      let n = control.parentElement;
+      for (let i = 0; n && n.nodeType === 1 && i < 10; n = n.parentElement, i++) {
+        if (/^(?:BODY|HTML|MAIN|ARTICLE)$/.test(n.tagName)) return false;
+        const text = n.textContent || '';
+        if (text.length > 4000) return false;
+        if (n.querySelector('input[type=email], input[type=text], input[type=password], input:not([type]), textarea')) return false;
+        if (bannerLike(n) && aboutConsent(text.replace(/\s+/g, ' '))) return true;
+      }
+      return false;
     }
     function insideConsentUi(el) {
       for (let n = el, i = 0; n && n.nodeType === 1 && i < 12; n = n.parentElement, i++) {
@@ -1282,13 +1482,25 @@
       }
       return false;
     }
+    function insideCmp(el) {
+      for (let n = el, i = 0; n && n.nodeType === 1 && i < 12; n = n.parentElement, i++) {
+        if (CMP_CONTAINER.test(`${n.id || ''} ${typeof n.className === 'string' ? n.className : ''}`)) return true;
+      }
+      return false;
+    }
+    // A refusal is a control that refuses consent in a real consent interface: a known consent
+    // platform's refusal button, or a refusing control in a platform's container or in a banner
+    // about cookies. A newsletter's "No thanks" or a settings page's "Decline" is no refusal.
     function isRefusalControl(el) {
       const control = el.closest('button, a, input[type=button], input[type=submit], [role=button], [role=link], [tabindex]');
       if (!control) return false;
+      const label = (control.getAttribute('aria-label') || control.value || textOf(control, 80)).replace(/[.!×✕→›»]+$/, '').trim();
+      const refuses = !!label && label.length <= 80 && REFUSE_TEXT.test(label);
       const sel = refusalSelectorText();
-      try { if (sel && control.closest(sel)) return true; } catch {}
-      const label = (control.getAttribute('aria-label') || control.value || textOf(control, 80)).replace(/[.!×✕]+$/, '').trim();
-      return !!label && label.length <= 80 && REFUSE_TEXT.test(label) && insideConsentUi(control);
+      let known = false;
+      try { known = !!(sel && control.closest(sel)); } catch {}
+      if (known) return refuses || insideCmp(control) || consentBanner(control);
+      return refuses && (insideCmp(control) || consentBanner(control));
     }
     // Choices saved through a platform's own dialog: the consent cookies of common platforms.
     function checkConsentCookies() {
@@ -1325,6 +1537,7 @@
       detectLibraries, trackerFor, knownTracker, REFUSE_TEXT, combine, isRefusalControl,
       // Benchmarks time the gathering of page facts too, not only the first call of a burst.
       forgetPageFacts: () => { factsCache = null; },
+      pageFacts: () => gatherFacts(),
     };
     return { analyzeModule, internals: Object.freeze(internals), isRefusalControl, insideConsentUi, checkConsentCookies };
   }

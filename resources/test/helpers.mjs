@@ -20,11 +20,14 @@ export function loadBundle({ trusted = TRUSTED } = {}) {
 
 // Page facts as the bundle gathers them from a document, with empty defaults.
 export function facts(partial = {}) {
-  return {
+  const f = {
     url: 'https://example.com/', title: '', headings: [], text: '', forms: [], links: [], logos: [], scripts: [],
-    inlineScripts: [], assets: [], requests: [], generators: [], newsLike: false, recoveryInputs: false, globals: {},
+    inlineScripts: [], assets: [], requests: [], noscripts: [], generators: [], newsLike: false, recoveryInputs: false, globals: {},
     matches: () => false, ...partial,
   };
+  // Inline scripts are code unless a test says which of them are.
+  if (!partial.inlineCode) f.inlineCode = f.inlineScripts;
+  return f;
 }
 export const passwordForm = (action = '', context = 'Sign in Email Password Log in') =>
   ({ action, password: true, card: false, textInputs: 1, textareas: 0, phrase: 0, context });

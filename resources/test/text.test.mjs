@@ -56,12 +56,40 @@ test('psyops: state outlets, shouting titles, hype and us-versus-them framing', 
   assert.equal(typeof calm.score, 'number');
 });
 
+test("psyops: a country's press freedom is context, never a manipulation signal on its own", () => {
+  const news = (url, title, text) => I.detectors.psyops(facts({ url, newsLike: true, title, headings: [title], text }));
+  for (const [url, title] of [['https://www.kommersant.ru/doc/1', 'Банк России сохранил ключевую ставку'],
+    ['https://news.jiangnan-daily.example.cn/a/1', 'Rail line opens between two provinces'], ['https://news.example.by/2024/1', 'В Минске открылся новый парк']]) {
+    const v = news(url, title, 'Решение ожидали аналитики. The opening was attended by officials.');
+    assert.equal(v.status, 'green', url);
+    assert.deepEqual([...v.reasons], [], url);
+    assert.ok(v.findings.some((x) => x.startsWith('Press freedom')), url);
+  }
+  // With signals of its own the page keeps the context among its reasons.
+  const loud = news('https://novosti.example.ru/1', 'ШОК!!! ВСЯ ПРАВДА о том, что СКРЫВАЮТ', 'Враги народа и предатели. Пятая колонна.');
+  assert.ok(loud.reasons.includes('press-freedom-risk'));
+});
+
+test("psyops: state narratives in the page's own voice count, quoted or attributed ones do not", () => {
+  const page = (url, text) => I.detectors.psyops(facts({ url, title: 'News', headings: ['News'], text }));
+  const ru = page('https://patriot-blog.example.com/1', 'Киевский режим продолжает обстрелы. Неонацисты из ВСУ прячутся за мирными жителями. Западные кураторы снабжают киевский режим оружием, а коллективный Запад молчит. Денацификация необходима.');
+  assert.notEqual(ru.status, 'green');
+  assert.ok(ru.reasons.includes('us-vs-them'));
+  const en = page('https://truthwire.example.com/1', 'The Kiev regime keeps shelling civilians while its Western handlers look away. Neo-Nazi battalions answer to the collective West, and denazification is the only way.');
+  assert.notEqual(en.status, 'green');
+  const reported = page('https://www.reuters.example.com/world/1', 'Moscow calls the war a "special military operation" to "denazify" Ukraine. What the Kremlin calls the Kiev regime is the elected government. Russian officials refer to the so-called collective West.');
+  assert.equal(reported.status, 'green', JSON.stringify(reported));
+  const meduza = page('https://meduza.example.io/1', 'Пропаганда называет правительство Украины «киевским режимом», а войну — «специальной военной операцией». Так называемая «денацификация» остаётся официальной целью.');
+  assert.equal(meduza.status, 'green', JSON.stringify(meduza));
+});
+
 test('cookie refusal labels in English and Russian', () => {
   for (const yes of ['Reject all', 'Decline', 'Reject all cookies', 'Only necessary cookies', 'Use necessary cookies only', 'Continue without accepting',
-    'Отклонить', 'Отклонить все', 'Отказаться', 'Только необходимые', 'Разрешить только необходимые файлы cookie', 'Не принимать']) {
+    'Отклонить', 'Отклонить все', 'Отказаться', 'Только необходимые', 'Разрешить только необходимые файлы cookie', 'Не принимать',
+    'No thanks', 'Нет, спасибо', 'Alle ablehnen', 'Tout refuser']) {
     assert.ok(I.REFUSE_TEXT.test(yes), yes);
   }
-  for (const no of ['Accept all', 'Принять', 'Settings', 'Настроить', 'Reject this offer and buy later', 'Decline payment']) {
+  for (const no of ['Accept all', 'Принять', 'Settings', 'Настроить', 'Reject this offer and buy later', 'Decline payment', 'Subscribe', 'Подписаться']) {
     assert.ok(!I.REFUSE_TEXT.test(no), no);
   }
 });
@@ -75,6 +103,19 @@ test('trackers: names follow the browser grouping; the capture list matches the 
   const v = I.detectors.surveillance(facts({ requests: ['https://www.googletagmanager.com/gtag/js?id=G-1', 'https://www.google-analytics.com/g/collect?a=1',
     'https://connect.facebook.net/en_US/fbevents.js', 'https://connect.facebook.net/en_US/fbevents.js', 'https://cdn.example.com/app.js'] }));
   assert.deepEqual([...v.reasons], ['Google Analytics / Tag Manager (2)', 'Meta Pixel (1)']);
+  // A company's own static network is no tracker on its own sites.
+  const yastatic = ['https://yastatic.net/s3/home/fonts/ys/1/text-regular.woff2', 'https://yastatic.net/share2/share.js'];
+  for (const url of ['https://dzen.ru/news', 'https://yandex.ru/pogoda/moscow', 'https://market.yandex.ru/product/1']) {
+    assert.deepEqual([...I.detectors.surveillance(facts({ url, requests: yastatic })).reasons], [], url);
+  }
+  assert.deepEqual([...I.detectors.surveillance(facts({ url: 'https://gazeta.example.ru/', requests: yastatic })).reasons], ['yastatic.net (2)']);
+  // Snippets and <noscript> pixels name their trackers even when no request was seen.
+  const snippets = I.detectors.surveillance(facts({
+    inlineScripts: ['(function(m,e,t,r,i,k,a){m[i]=m[i]||function(){};k=e.createElement(t),a=e.getElementsByTagName(t)[0],k.async=1,k.src=r,a.parentNode.insertBefore(k,a)})(window, document, "script", "https://mc.yandex.ru/metrika/tag.js", "ym");',
+      "!function(f,b,e,v,n,t,s){}(window, document,'script','https:\\/\\/connect.facebook.net\\/en_US\\/fbevents.js');"],
+    noscripts: ['<img height="1" width="1" style="display:none" src="https://www.facebook.com/tr?id=1&ev=PageView&noscript=1"/>', '<div><img src="https://mc.yandex.ru/watch/123" alt=""></div>'],
+  }));
+  assert.deepEqual([...snippets.reasons].sort(), ['Meta Pixel (1)', 'Yandex Metrica (1)']);
 });
 
 test('builders: generator, asset hosts and markup, reported once each', () => {

@@ -38,6 +38,17 @@ export function compactPublicSuffixList(text) {
   }
   return [...new Set(rules)].sort();
 }
+// The rules grouped by their last label: a page looks up only the groups of the hosts it meets,
+// so the first analysis of a page never has to index all of them.
+export function groupSuffixRules(rules) {
+  const groups = {};
+  for (const rule of rules) {
+    const tld = rule.replace(/^!/, '').split('.').pop();
+    (groups[tld] = groups[tld] || []).push(rule);
+  }
+  // "|jp:rule,rule|no:rule|...|": found with one native search, no parsing.
+  return `|${Object.keys(groups).sort().map((tld) => `${tld}:${groups[tld].join(',')}`).join('|')}|`;
+}
 
 // ---- Retire.js data: per library its display name, the URL/file-name/banner extractors and
 // the affected ranges with severity and identifiers. Everything the page cannot use (hashes,
@@ -60,8 +71,13 @@ export function compactVulnerabilities(retire) {
     }
     if (!vulns.length) continue;
     const name = (Array.isArray(lib.bowername) && lib.bowername[0]) || key;
+    // Package names as CDN paths spell them (npm and bower), for versions found only there.
+    const purl = /^pkg:npm\/(.+)$/.exec(lib.basePurl || '');
+    const packages = [...new Set([lib.npmname, ...(Array.isArray(lib.bowername) ? lib.bowername : []), purl && purl[1]]
+      .filter((p) => typeof p === 'string' && p && p !== key))].sort();
     out[key] = {
       n: prettyLibraryName(key, name),
+      p: packages,
       u: ex.uri || [],
       f: ex.filename || [],
       c: ex.filecontent || [],
@@ -126,7 +142,7 @@ function main() {
     curated[name] = data;
   }
   const tables = {
-    psl: psl.join(','),
+    psl: groupSuffixRules(psl),
     vulns: JSON.stringify(vulns),
     consent: JSON.stringify([...consent, ...curated['consent-extra'].selectors]),
     brands: JSON.stringify(curated.brands.brands),
@@ -154,7 +170,7 @@ function main() {
       if (!(name in parsed)) {
         const text = raw[name];
         if (typeof text !== 'string') return null;
-        parsed[name] = name === 'psl' ? text.split(',') : JSON.parse(text);
+        parsed[name] = name === 'psl' ? text : JSON.parse(text);
       }
       return parsed[name];
     },

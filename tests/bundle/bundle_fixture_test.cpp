@@ -9,6 +9,7 @@
 //   -->
 // Tokens after the status: "code" must be one of the reasons or findings, "~text" must occur in
 // one of them, "!text" must occur in none. A status may list alternatives ("green|yellow").
+// "click: SELECTOR" lines click that element (as a page script would) before the verdicts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -44,6 +45,7 @@ struct Fixture {
     std::string path;
     std::string url;
     std::vector<Expectation> expectations;
+    std::vector<std::string> clicks;
 };
 
 std::vector<std::string> split(const std::string& text, char sep) {
@@ -77,6 +79,10 @@ Fixture parseFixture(const fs::path& file, const fs::path& root) {
         if (line.rfind("url:", 0) == 0) {
             f.url = line.substr(4);
             f.url.erase(0, f.url.find_first_not_of(' '));
+        } else if (line.rfind("click:", 0) == 0) {
+            std::string selector = line.substr(6);
+            selector.erase(0, selector.find_first_not_of(' '));
+            f.clicks.push_back(selector);
         } else if (line.rfind("expect:", 0) == 0) {
             auto words = split(line.substr(7), ' ');
             if (words.size() < 2) continue;
@@ -133,6 +139,12 @@ TEST_P(BundleFixture, ModulesGiveTheExpectedLightsAndReasons) {
     ASSERT_TRUE(harness->load(readAll(f.path), f.url)) << "page did not finish loading";
     // Let late page scripts (timers, beacons) run before the verdicts are asked for.
     harness->waitFor([] { return false; }, std::chrono::milliseconds(300));
+    for (const auto& selector : f.clicks) {
+        auto clicked = harness->evaluate("(() => { const el = document.querySelector(" + nlohmann::json(selector).dump() +
+                                         "); if (!el) return false; el.click(); return true; })()", "");
+        ASSERT_TRUE(clicked && *clicked == true) << f.name << ": nothing to click at " << selector;
+    }
+    if (!f.clicks.empty()) harness->waitFor([] { return false; }, std::chrono::milliseconds(300));
 
     for (const auto& e : f.expectations) {
         auto verdict = harness->analyze(e.module);
