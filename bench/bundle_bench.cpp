@@ -6,9 +6,14 @@
 //     (targets: median under 30 ms per module, all six together under 150 ms);
 //   - the document-start cost of one frame: parsing and running the isolated-world scripts and
 //     the page-world capture in a fresh script world (target under 2 ms).
+#include <unistd.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -55,6 +60,40 @@ std::string bigPage() {
     return html.str();
 }
 
+// CPU time (ms) the main threads of this process's web processes (its descendants, also behind
+// a sandbox launcher) have used so far, from the scheduler's per-thread statistics; -1 when none
+// is found.
+double webProcessCpuMs() {
+    std::map<std::string, std::string> parent;
+    std::map<std::string, bool> isWeb;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.empty() || !std::isdigit(static_cast<unsigned char>(pid[0]))) continue;
+        const std::string stat = readFile("/proc/" + pid + "/stat");
+        const auto close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(stat.substr(close + 2));
+        std::string state, ppid;
+        rest >> state >> ppid;
+        parent[pid] = ppid;
+        isWeb[pid] = stat.find("(WebKitWebProces") != std::string::npos;
+    }
+    const std::string self = std::to_string(getpid());
+    double total = -1;
+    for (const auto& [pid, web] : isWeb) {
+        if (!web) continue;
+        bool mine = false;
+        for (std::string p = parent[pid]; !p.empty() && p != "0" && p != "1"; p = parent[p]) {
+            if (p == self) { mine = true; break; }
+        }
+        if (!mine) continue;
+        std::istringstream sched(readFile("/proc/" + pid + "/task/" + pid + "/schedstat"));
+        double ns = 0;
+        if (sched >> ns) total = (total < 0 ? 0 : total) + ns / 1e6;
+    }
+    return total;
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
@@ -79,7 +118,7 @@ int main() {
     // The first calls on a new page: every load is a new world, so each round pays for building
     // the engine, parsing the data tables it needs and gathering the page facts. The rounds'
     // medians are reported; one round also shows where the first call's time goes.
-    std::vector<double> firsts, bursts, engines, tables;
+    std::vector<double> firsts, bursts, engines, tables, firstCpu, burstCpu;
     for (int round = 0; round < 9; ++round) {
         if (round > 0 && !harness.load(page, url)) {
             std::fprintf(stderr, "page did not reload\n");
@@ -126,23 +165,27 @@ int main() {
             if (parts && parts->is_string()) std::printf("first scan, facts then detectors (ms): %s\n", parts->get<std::string>().c_str());
         }
         if (!harness.load(page, url)) return 1;
-        auto burst = harness.evaluate(R"((() => {
-          const V = window.KestrowaneVeritaglass, times = [];
-          for (const m of ['phishing', 'psyops', 'scam', 'cyberrisks', 'nocode', 'surveillance']) {
-            const t0 = performance.now();
-            V.analyzeModule(m);
-            times.push(performance.now() - t0);
-          }
-          return JSON.stringify(times); })())");
-        if (!burst || !burst->is_string()) {
+        const double cpu0 = webProcessCpuMs();
+        auto first = harness.evaluate(R"((() => {
+          const t0 = performance.now();
+          window.KestrowaneVeritaglass.analyzeModule('phishing');
+          return performance.now() - t0; })())");
+        const double cpu1 = webProcessCpuMs();
+        auto rest = harness.evaluate(R"((() => {
+          const V = window.KestrowaneVeritaglass, t0 = performance.now();
+          for (const m of ['psyops', 'scam', 'cyberrisks', 'nocode', 'surveillance']) V.analyzeModule(m);
+          return performance.now() - t0; })())");
+        const double cpu2 = webProcessCpuMs();
+        if (!first || !first->is_number() || !rest || !rest->is_number()) {
             std::fprintf(stderr, "first-call script failed\n");
             return 1;
         }
-        auto times = nlohmann::json::parse(burst->get<std::string>()).get<std::vector<double>>();
-        firsts.push_back(times[0]);
-        double sum = 0;
-        for (double t : times) sum += t;
-        bursts.push_back(sum);
+        firsts.push_back(first->get<double>());
+        bursts.push_back(first->get<double>() + rest->get<double>());
+        if (cpu0 >= 0 && cpu2 >= 0) {
+            firstCpu.push_back(cpu1 - cpu0);
+            burstCpu.push_back(cpu2 - cpu0);
+        }
     }
     const double firstCall = median(firsts), burst = median(bursts);
     std::printf("engine built (isolated world's first use): median %.2f ms\n", median(engines));
@@ -152,6 +195,12 @@ int main() {
                 firstCall, *std::min_element(firsts.begin(), firsts.end()));
     std::printf("all six modules on a new page, facts gathered once: median %.2f ms, fastest %.2f ms (target < 40 ms)\n", burst,
                 *std::min_element(bursts.begin(), bursts.end()));
+    // CPU time of the web process's main thread (where the page's scripts run) over the same
+    // calls: on a busy machine this stays close to what an idle one measures by the clock.
+    if (!firstCpu.empty()) {
+        std::printf("  the same as CPU time of the web process's main thread: first call median %.2f ms, six modules median %.2f ms\n",
+                    median(firstCpu), median(burstCpu));
+    }
     bool ok = firstCall < 30 && burst < 40;
 
     // Each sample times a batch of calls so the timer's coarse resolution does not dominate.
