@@ -758,7 +758,8 @@ namespace {
 // Where a GtkImage below `widget` draws GTK's missing-image icon: an icon name (or icon) the
 // theme does not have, or a file that could not be loaded (GTK then names "image-missing").
 void collectMissingImages(GtkWidget* widget, const std::string& where, std::vector<std::string>& out) {
-    if (GTK_IS_IMAGE(widget)) {
+    // Only what is drawn counts: a hidden image (such as the empty one of a tooltip) shows nothing.
+    if (GTK_IS_IMAGE(widget) && gtk_widget_is_visible(widget)) {
         GtkImage* image = GTK_IMAGE(widget);
         GtkIconTheme* theme = gtk_icon_theme_get_for_display(gtk_widget_get_display(widget));
         GtkIconPaintable* icon = nullptr;
@@ -778,7 +779,14 @@ void collectMissingImages(GtkWidget* widget, const std::string& where, std::vect
             G_GNUC_BEGIN_IGNORE_DEPRECATIONS
             const char* used = gtk_icon_paintable_get_icon_name(icon);
             G_GNUC_END_IGNORE_DEPRECATIONS
-            if (used && std::string(used) == "image-missing") out.push_back(where + ": \"" + asked + "\"");
+            if (used && std::string(used) == "image-missing") {
+                // Named by the widget types above it, so the failure says which image it is.
+                std::string path;
+                for (GtkWidget* w = widget; w; w = gtk_widget_get_parent(w)) {
+                    path = std::string(G_OBJECT_TYPE_NAME(w)) + (path.empty() ? "" : " > " + path);
+                }
+                out.push_back(where + ": \"" + asked + "\" in " + path);
+            }
             g_object_unref(icon);
         }
     }
