@@ -53,6 +53,12 @@ protected:
         return *settings;
     }
 
+    // The readiness setup that a window of a fresh installation opens by itself.
+    ReadinessSettingsView* firstSetup(BrowserView& view) {
+        if (!waitUntil([&] { return view.store()->sheet.get() == PresentedSheet::readinessSettings; })) return nullptr;
+        return presented<ReadinessSettingsView>(view);
+    }
+
     ReadinessSettingsView& openReadiness(BrowserView& view) {
         view.store()->sheet = PresentedSheet::readinessSettings;
         auto* readiness = presented<ReadinessSettingsView>(view);
@@ -325,8 +331,7 @@ TEST_F(SettingsSheetsTest, FirstSetupOpensByItselfAndOnlyContinueClosesIt) {
     settingsStore->hostsMonitorIntervalMinutes = 15.0;
     auto& view = window();
     auto store = view.store();
-    ASSERT_TRUE(waitUntil([&] { return store->sheet.get() == PresentedSheet::readinessSettings; }));
-    auto* readiness = presented<ReadinessSettingsView>(view);
+    auto* readiness = firstSetup(view);
     ASSERT_NE(readiness, nullptr);
     auto* sheet = view.sheetWindow();
     EXPECT_EQ(sheet->get_default_widget(), &readiness->mainButton());
@@ -384,8 +389,7 @@ TEST_F(SettingsSheetsTest, ReturnPressesContinueWhileTheCheckBoxHasTheFocus) {
     settingsStore->enhancedReadinessConfigured = false;
     auto& view = window();
     auto store = view.store();
-    ASSERT_TRUE(waitUntil([&] { return store->sheet.get() == PresentedSheet::readinessSettings; }));
-    auto* readiness = presented<ReadinessSettingsView>(view);
+    auto* readiness = firstSetup(view);
     ASSERT_NE(readiness, nullptr);
     auto* sheet = view.sheetWindow();
     ASSERT_TRUE(focusWindow(*sheet));
