@@ -1,5 +1,7 @@
 #include "analysis/ai_page_analysis.hpp"
 
+#include <glib.h>
+
 #include <nlohmann/json.hpp>
 
 #include "analysis/ai_provider_access.hpp"
@@ -200,7 +202,8 @@ private:
 
     void copied(const BrowserEngine::ScriptResult& r) {
         const auto payload = AIPageAnalysis::copyPayload(r);
-        if (!r.ok || !payload) return errorEnding(false);
+        if (!r.ok) return errorEnding(false);
+        if (!payload) return copyFailed(BrowserEngine::CopyError::invalidResult);
         if (!payload->hasSelection || trimmedText(payload->text).empty()) {
             return closeOverlayAndFinish(emptyCopyResult(lang_));
         }
@@ -230,6 +233,13 @@ private:
                                       outcome.result->scope = scope;
                                       self->closeOverlayAndFinish(std::move(*outcome.result));
                                   });
+    }
+
+    // An answer that is not copied text ends the flow like any other failure; the reason goes
+    // only to the debug log, never to the page's result.
+    void copyFailed(BrowserEngine::CopyError error) {
+        g_debug("AI analysis: %s", BrowserEngine::description(error, "en").c_str());
+        errorEnding(false);
     }
 
     void errorEnding(bool keyRejected) {

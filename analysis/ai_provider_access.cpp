@@ -2,10 +2,15 @@
 
 #include <glib.h>
 
+#include <cstdint>
+#include <memory>
+
 #include "analysis/ai_text_sample.hpp"
 #include "core/keychain_store.hpp"
 #include "core/settings_store.hpp"
 #include "platform/defaults.hpp"
+#include "platform/observable.hpp"
+#include "platform/secret_store.hpp"
 
 namespace morvela {
 
@@ -25,14 +30,61 @@ bool AIProviderAccess::isVerified(const std::string& key) {
     return stored && *stored == fingerprint(trimmed);
 }
 
+namespace {
+
+// The last answer of the keyring and what it was computed against. Windows ask on every redraw,
+// and a keyring read is a synchronous round trip to the secret service (or a prompt, while the
+// keyring is locked), so the answer is kept until the keyring is written or replaced, the stored
+// fingerprint changes or AI analysis is switched.
+struct KeyCache {
+    std::weak_ptr<SettingsStore> settings;  // the store whose switch `switchWatch` follows
+    Subscription switchWatch;
+    bool valid = false;
+    std::uint64_t revision = 0;
+    std::optional<std::string> fingerprint;
+    AIKeyLookup answer;
+};
+
+// Never destroyed: the subscription must not outlive the settings store during exit.
+KeyCache& keyCache() {
+    static auto* cache = new KeyCache();
+    return *cache;
+}
+
+// Follows the switch of the current shared settings; any assignment drops the answer, so
+// switching AI analysis off and on again asks the keyring once more.
+void watchSwitch(const std::shared_ptr<SettingsStore>& settings) {
+    auto& cache = keyCache();
+    if (cache.settings.lock() == settings) return;
+    cache.valid = false;
+    cache.settings = settings;
+    cache.switchWatch = settings->aiProviderEnabled.source()([](const bool&) { keyCache().valid = false; });
+}
+
+}  // namespace
+
 AIKeyLookup AIProviderAccess::lookupKey() {
-    if (!SettingsStore::shared()->aiProviderEnabled.get()) return {};
+    auto settings = SettingsStore::shared();
+    watchSwitch(settings);
+    if (!settings->aiProviderEnabled.get()) return {};
+    auto& cache = keyCache();
+    const auto stored = standardDefaults().string(kFingerprintDefaultsKey);
+    if (cache.valid && cache.revision == secretStoreRevision() && cache.fingerprint == stored) return cache.answer;
+
+    AIKeyLookup answer;
     const auto item = KeychainStore::shared().lookup(kKeyAccount);
-    if (item.unreadable) return {std::nullopt, true};
-    if (!item.value) return {};
-    std::string key = trimmedText(*item.value);
-    if (!isVerified(key)) return {};
-    return {std::move(key), false};
+    if (item.unreadable) {
+        answer.storeUnreadable = true;
+    } else if (item.value) {
+        std::string key = trimmedText(*item.value);
+        if (!key.empty() && stored && *stored == fingerprint(key)) answer.key = std::move(key);
+    }
+    // Taken after the read: copying a legacy item to the current service is a write of its own.
+    cache.revision = secretStoreRevision();
+    cache.fingerprint = stored;
+    cache.answer = answer;
+    cache.valid = true;
+    return answer;
 }
 
 std::optional<std::string> AIProviderAccess::currentKeyIfReady() { return lookupKey().key; }

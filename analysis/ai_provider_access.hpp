@@ -1,7 +1,8 @@
 // The gate for the user's own AI key: a key counts only while AI analysis is switched on and its
 // fingerprint equals the fingerprint stored when it last passed a connection test. The key stays
-// in the keyring; the user defaults hold only its SHA-256 fingerprint. Nothing is cached: every
-// call reads the switch, the keyring and the defaults afresh.
+// in the keyring; the user defaults hold only its SHA-256 fingerprint. The keyring's answer is
+// kept until the browser writes to the keyring, the stored fingerprint changes or AI analysis is
+// switched, so redraws never ask the keyring (nor a locked one prompt) again and again.
 #pragma once
 
 #include <optional>

@@ -60,6 +60,8 @@ void VeritaglassSettingsModel::appear() {
 }
 
 void VeritaglassSettingsModel::editKey(const std::string& text) {
+    if (text == apiKey_) return;
+    abandonTest();
     apiKey_ = text;
     if (!keyVerified()) {
         enableAI_ = false;
@@ -86,10 +88,13 @@ void VeritaglassSettingsModel::testConnection() {
     }
     changed.emit();
 
-    // The stores receive the outcome for the token captured here even when the view has been
-    // closed or the field edited meanwhile; only the view's own state needs the view.
+    // The outcome counts only for the form as it was when the test started: Remove Key, an edit,
+    // Save or closing the form start a new generation, and an older test then writes nothing, so
+    // a removed or replaced token never comes back into the keyring.
     ProviderClient::testConnection(
-        token, [weak = weak_from_this(), token](std::optional<ProviderClient::ProviderError> error) {
+        token, [weak = weak_from_this(), token, generation = generation_](std::optional<ProviderClient::ProviderError> error) {
+            auto self = weak.lock();
+            if (!self || self->generation_ != generation) return;
             bool passed = !error;
             if (passed) {
                 // A token that cannot be kept is no verified token: the test counts as failed.
@@ -100,8 +105,20 @@ void VeritaglassSettingsModel::testConnection() {
                 }
             }
             if (!passed) AIProviderAccess::invalidate();
-            if (auto self = weak.lock()) self->testFinished(passed);
+            self->testFinished(passed);
         });
+}
+
+void VeritaglassSettingsModel::abandonTest() {
+    ++generation_;
+    if (!testing_) return;
+    testing_ = false;
+    if (status_ == AIConnectionStatus::checking) setStatus(AIConnectionStatus::none, false);
+}
+
+void VeritaglassSettingsModel::close() {
+    abandonTest();
+    changed.emit();
 }
 
 void VeritaglassSettingsModel::testFinished(bool passed) {
@@ -116,6 +133,7 @@ void VeritaglassSettingsModel::testFinished(bool passed) {
 }
 
 void VeritaglassSettingsModel::removeKey() {
+    abandonTest();
     apiKey_.clear();
     KeychainStore::shared().set("", AIProviderAccess::kKeyAccount);
     AIProviderAccess::invalidate();
@@ -125,6 +143,7 @@ void VeritaglassSettingsModel::removeKey() {
 }
 
 void VeritaglassSettingsModel::save() {
+    abandonTest();
     const std::string token = trimmedKey();
     if (token.empty()) {
         KeychainStore::shared().set("", AIProviderAccess::kKeyAccount);

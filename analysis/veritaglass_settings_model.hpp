@@ -5,10 +5,13 @@
 // takes it away again.
 //
 // The state is the view's own and starts afresh with every model; what lasts is what was written
-// to the keyring, the user defaults and the settings on the way. The token itself never leaves
+// to the keyring, the user defaults and the settings on the way. A connection test writes only
+// while the form still holds what was tested: editing, Remove Key, Save and closing the form
+// abandon it. The token itself never leaves
 // this object except into the keyring and the connection test's Authorization header.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -67,13 +70,16 @@ public:
     // The AI switch; written to the settings only by save().
     void setEnableAI(bool on);
     // Tests the trimmed token against the service's model list; the outcome arrives on a later
-    // main-loop turn and is applied to the stores even when this model is gone by then.
+    // main-loop turn. It is applied only while the test is still the form's latest: an edit,
+    // Remove Key, Save or close() in between abandon it, and the model's end drops it too.
     void testConnection();
     // Empties the field, deletes the stored token and takes AI analysis away.
     void removeKey();
     // Stores what the form holds (or deletes the token for an empty field). The caller closes
     // the view afterwards.
     void save();
+    // The form is no longer shown: a test still running is abandoned.
+    void close();
     // A module's automatic-scan switch was changed by the user; stored at once. An AI module
     // without a ready key is refused with the "enable first" line.
     void setModule(SecurityModule module, bool on);
@@ -85,6 +91,8 @@ private:
     explicit VeritaglassSettingsModel(std::shared_ptr<SettingsStore> settings) : settings_(std::move(settings)) {}
     void setStatus(AIConnectionStatus status, bool succeeded);
     void testFinished(bool passed);
+    // Starts a new generation: the outcome of a running test will change nothing.
+    void abandonTest();
 
     std::shared_ptr<SettingsStore> settings_;
     std::string apiKey_;
@@ -92,6 +100,7 @@ private:
     AIConnectionStatus status_ = AIConnectionStatus::none;
     bool succeeded_ = false;
     bool testing_ = false;
+    std::uint64_t generation_ = 0;
 };
 
 }  // namespace morvela

@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include "core/app_language.hpp"
 #include "core/load_request.hpp"
 
 namespace morvela {
@@ -74,6 +75,14 @@ Url BrowserEngine::normalizedTopLevelURL(const Url& url) {
     if (any) rebuilt += "?" + kept;
     if (fragmentAt != std::string::npos) rebuilt += text.substr(fragmentAt);
     return Url::parse(rebuilt).value_or(url);
+}
+
+std::string BrowserEngine::description(CopyError error, const std::string& language) {
+    switch (error) {
+        case CopyError::invalidResult:
+            return tr(language, "The page did not return copied text.", "Страница не вернула скопированный текст.");
+    }
+    return {};
 }
 
 std::string BrowserEngine::modernDesktopUserAgent() {

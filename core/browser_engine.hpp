@@ -65,6 +65,12 @@ public:
     // Finds `text` in the page (case-insensitive, wrapping around); replies whether it matched.
     virtual void find(const std::string& text, bool backwards, std::function<void(bool)> reply) = 0;
 
+    // The error of the AI copy flow when a copy script's answer cannot be read as copied text. It
+    // only routes the flow to its failure result; the description names what went wrong for
+    // anyone who logs or shows it.
+    enum class CopyError { invalidResult };
+    static std::string description(CopyError error, const std::string& language);
+
     // The address actually requested for `url`: search-host addresses lose the "gbv=1" items.
     static Url normalizedTopLevelURL(const Url& url);
     // Whether the host is the Google web search's (any country domain, any subdomain).

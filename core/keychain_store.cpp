@@ -36,6 +36,7 @@ KeychainStore::Lookup KeychainStore::lookup(const std::string& account) const {
 
 bool KeychainStore::set(const std::string& value, const std::string& account) const {
     auto& store = systemSecretStore();
+    noteSecretStoreWrite();
     if (value.empty()) {
         const bool current = store.remove(service, account);
         const bool legacy = store.remove(legacyService, account);
@@ -46,6 +47,7 @@ bool KeychainStore::set(const std::string& value, const std::string& account) co
 
 void KeychainStore::removeAll() const {
     auto& store = systemSecretStore();
+    noteSecretStoreWrite();
     store.removeAll(service);
     store.removeAll(legacyService);
 }

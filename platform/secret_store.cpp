@@ -145,6 +145,20 @@ SecretStore& systemSecretStore() {
     return *store;
 }
 
-void setSystemSecretStore(std::shared_ptr<SecretStore> store) { installedStore() = std::move(store); }
+namespace {
+std::uint64_t& revision() {
+    static std::uint64_t value = 0;
+    return value;
+}
+}  // namespace
+
+void setSystemSecretStore(std::shared_ptr<SecretStore> store) {
+    installedStore() = std::move(store);
+    noteSecretStoreWrite();
+}
+
+std::uint64_t secretStoreRevision() { return revision(); }
+
+void noteSecretStoreWrite() { ++revision(); }
 
 }  // namespace morvela

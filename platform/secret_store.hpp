@@ -3,6 +3,7 @@
 // an in-memory one. Calls are synchronous and made on the main thread.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -61,5 +62,11 @@ public:
 // install a MemorySecretStore). Installing nullptr returns to the default on next use.
 SecretStore& systemSecretStore();
 void setSystemSecretStore(std::shared_ptr<SecretStore> store);
+
+// Grows whenever the process-wide store is replaced or the browser writes to it, so a reader that
+// keeps what it read (asking the keyring may block, or prompt while it is locked) can tell when
+// its copy may be stale.
+std::uint64_t secretStoreRevision();
+void noteSecretStoreWrite();
 
 }  // namespace morvela

@@ -260,6 +260,11 @@ TEST_F(AIFlowTest, UnreadableCopiesEndInTheFailureResultAndKeepTheKey) {
         EXPECT_EQ(log.back(), "overlay done");
     }
     EXPECT_EQ(AIProviderAccess::currentKeyIfReady(), "tok-123");
+    // The copy error only routes the flow; its own text names the fault in both languages.
+    EXPECT_EQ(BrowserEngine::description(BrowserEngine::CopyError::invalidResult, "en"),
+              "The page did not return copied text.");
+    EXPECT_EQ(BrowserEngine::description(BrowserEngine::CopyError::invalidResult, "ru"),
+              "Страница не вернула скопированный текст.");
     EXPECT_TRUE(service.requests.empty());
 }
 

@@ -55,6 +55,13 @@ void FakeAIService::handle(SoupServer*, SoupServerMessage* msg, const char* path
     r.body.assign(p ? p : "", size);
     g_bytes_unref(bytes);
     self->requests.push_back(std::move(r));
+    // Counted through a weak reference: a message may finish after the service is gone.
+    g_signal_connect_data(
+        msg, "finished", G_CALLBACK(+[](SoupServerMessage*, gpointer d) {
+            if (auto count = static_cast<std::weak_ptr<int>*>(d)->lock()) ++*count;
+        }),
+        new std::weak_ptr<int>(self->answered_),
+        +[](gpointer d, GClosure*) { delete static_cast<std::weak_ptr<int>*>(d); }, GConnectFlags(0));
 
     soup_server_message_set_status(msg, self->status, nullptr);
     if (self->chunked) {
@@ -71,7 +78,13 @@ void FakeAIService::handle(SoupServer*, SoupServerMessage* msg, const char* path
         soup_server_message_set_response(msg, "application/json", SOUP_MEMORY_COPY, self->body.data(),
                                          self->body.size());
     }
-    if (self->delay.count() > 0) {
+    if (self->hold) {
+        soup_server_message_pause(msg);
+        auto held = std::make_unique<Delayed>();
+        held->message = SOUP_SERVER_MESSAGE(g_object_ref(msg));
+        held->held = true;
+        self->delayed_.push_back(std::move(held));
+    } else if (self->delay.count() > 0) {
         soup_server_message_pause(msg);
         auto delayed = std::make_unique<Delayed>();
         delayed->message = SOUP_SERVER_MESSAGE(g_object_ref(msg));
@@ -85,6 +98,15 @@ void FakeAIService::handle(SoupServer*, SoupServerMessage* msg, const char* path
             },
             delayed.get());
         self->delayed_.push_back(std::move(delayed));
+    }
+}
+
+void FakeAIService::releaseHeld() {
+    hold = false;
+    for (auto& d : delayed_) {
+        if (!d->held) continue;
+        d->held = false;
+        soup_server_message_unpause(d->message);
     }
 }
 

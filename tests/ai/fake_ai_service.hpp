@@ -36,7 +36,14 @@ public:
     std::string body = "{}";
     std::chrono::milliseconds delay{0};
     bool chunked = false;  // send the body without a Content-Length
+    // While set, replies wait until releaseHeld(): a slow service the test lets answer when it
+    // has done what a user does meanwhile.
+    bool hold = false;
     std::vector<RecordedRequest> requests;
+    // Replies written out in full.
+    int answered() const { return *answered_; }
+
+    void releaseHeld();
 
     // A 200 reply whose message content is `content` (a JSON text, or any text).
     void replyWithContent(const std::string& content);
@@ -44,10 +51,12 @@ public:
 private:
     static void handle(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*, gpointer self);
     SoupServer* server_ = nullptr;
+    std::shared_ptr<int> answered_ = std::make_shared<int>(0);
     std::string base_;
     struct Delayed {
         SoupServerMessage* message;
         guint timer = 0;
+        bool held = false;
     };
     std::vector<std::unique_ptr<Delayed>> delayed_;
 };

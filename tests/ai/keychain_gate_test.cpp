@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "analysis/ai_provider_access.hpp"
@@ -147,13 +149,50 @@ TEST_F(AIKeyGate, LegacyKeyIsUsableAndMoved) {
     EXPECT_TRUE(secrets->items.contains({kCurrent, AIProviderAccess::kKeyAccount}));
 }
 
-TEST_F(AIKeyGate, UnreadableKeyringIsToldApartFromAMissingKey) {
+TEST_F(AIKeyGate, UnreadableKeyringIsToldApartFromAMissingKeyAndAskedOncePerChange) {
     SettingsStore::shared()->aiProviderEnabled = true;
     EXPECT_EQ(AIProviderAccess::lookupKey().key, std::nullopt);
     EXPECT_FALSE(AIProviderAccess::lookupKey().storeUnreadable);
     secrets->unavailable = true;
+    SettingsStore::shared()->aiProviderEnabled = true;  // switched again: the keyring is asked anew
+    const int reads = secrets->reads;
     EXPECT_TRUE(AIProviderAccess::lookupKey().storeUnreadable);
-    EXPECT_EQ(AIProviderAccess::currentKeyIfReady(), std::nullopt);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(AIProviderAccess::currentKeyIfReady(), std::nullopt);
+    // A locked keyring may prompt or block on every question: it is asked once, not per call.
+    EXPECT_EQ(secrets->reads, reads + 1);
+}
+
+// The answer is kept until something it depends on changes; each change costs one read.
+TEST_F(AIKeyGate, TheKeyringIsReadOncePerChange) {
+    verify("tok-1");
+    EXPECT_EQ(AIProviderAccess::currentKeyIfReady(), "tok-1");
+    int reads = secrets->reads;
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(AIProviderAccess::currentKeyIfReady(), "tok-1");
+    EXPECT_EQ(secrets->reads, reads);
+
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+        std::optional<std::string> key;
+    } steps[] = {
+        {"another key stored", [] { KeychainStore::shared().set("tok-2", AIProviderAccess::kKeyAccount); },
+         std::nullopt},
+        {"its fingerprint stored",
+         [&] { defaults->set(AIProviderAccess::kFingerprintDefaultsKey, AIProviderAccess::fingerprint("tok-2")); },
+         "tok-2"},
+        {"AI analysis switched", [] { SettingsStore::shared()->aiProviderEnabled = true; }, "tok-2"},
+        {"the keyring replaced", [&] { setSystemSecretStore(secrets); }, "tok-2"},
+        {"the key removed", [] { KeychainStore::shared().set("", AIProviderAccess::kKeyAccount); }, std::nullopt},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.change);
+        s.apply();
+        reads = secrets->reads;
+        EXPECT_EQ(AIProviderAccess::currentKeyIfReady(), s.key);
+        EXPECT_EQ(AIProviderAccess::currentKeyIfReady(), s.key);
+        EXPECT_GE(secrets->reads, reads + 1);
+        EXPECT_LE(secrets->reads, reads + 2);  // a missing item is looked for under both names
+    }
 }
 
 TEST_F(AIKeyGate, InvalidateForgetsTheVerificationAndSwitchesAIOff) {

@@ -3,6 +3,7 @@
 // switches write.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -299,14 +300,63 @@ TEST_F(VeritaglassSettingsModelTest, SaveRemoveKeyAndTheModuleSwitchesWriteAtOnc
     expectGateClosed();
 }
 
-TEST_F(VeritaglassSettingsModelTest, TheOutcomeReachesTheStoresAfterTheFormIsGone) {
-    model->editKey("late-key");
-    service.delay = std::chrono::milliseconds(100);
+// A test's outcome counts only for the form it was started from. Whatever the user does while
+// the service is slow (removes the key, types another one, saves, closes the form), the late
+// answer writes neither the tested token nor its fingerprint, and leaves the new state's line.
+TEST_F(VeritaglassSettingsModelTest, ALateOutcomeOfAnAbandonedTestChangesNothing) {
+    const struct {
+        const char* name;
+        std::function<void(std::shared_ptr<VeritaglassSettingsModel>&)> meanwhile;
+        Status line;
+    } cases[] = {
+        {"Remove Key", [](auto& m) { m->removeKey(); }, Status::removed},
+        {"another token typed", [](auto& m) { m->editKey("tok-second"); }, Status::none},
+        {"Save", [](auto& m) { m->save(); }, Status::none},
+        {"form closed", [](auto& m) { m->close(); }, Status::none},
+        {"form gone", [](auto& m) { m.reset(); }, Status::none},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        secrets->items.clear();
+        defaults->remove(kFingerprint);
+        model = VeritaglassSettingsModel::create(settings);
+        model->editKey("tok-first");
+        service.hold = true;
+        const auto sent = service.requests.size();
+        const int answered = service.answered();
+        model->testConnection();
+        ASSERT_TRUE(test::spinUntil([&] { return service.requests.size() == sent + 1; }));
+        c.meanwhile(model);
+        if (model) {
+            EXPECT_FALSE(model->testingConnection());  // the test button is free again
+            EXPECT_TRUE(model->canTest() || model->trimmedKey().empty());
+        }
+        service.releaseHeld();
+        ASSERT_TRUE(test::spinUntil([&] { return service.answered() == answered + 1; }));
+        // A request sent now is answered after the released one has reached the client.
+        bool probed = false;
+        ProviderClient::testConnection("probe", [&](std::optional<ProviderClient::ProviderError>) { probed = true; });
+        ASSERT_TRUE(test::spinUntil([&] { return probed; }));
+
+        EXPECT_EQ(storedKey(), std::nullopt);
+        expectGateClosed();
+        if (model) {
+            EXPECT_EQ(model->connectionStatus(), c.line);
+        }
+    }
+
+    // Typing another token and testing that one stores the second, never the first.
+    model = VeritaglassSettingsModel::create(settings);
+    model->editKey("tok-first");
+    service.hold = true;
     model->testConnection();
-    model.reset();  // the sheet was closed
-    ASSERT_TRUE(test::spinUntil([&] { return defaults->object(kFingerprint).has_value(); }));
-    EXPECT_EQ(storedKey(), "late-key");
-    EXPECT_EQ(defaults->string(kFingerprint), AIProviderAccess::fingerprint("late-key"));
+    model->editKey("tok-second");
+    model->testConnection();
+    service.releaseHeld();
+    ASSERT_TRUE(test::spinUntil([&] { return !model->testingConnection(); }));
+    EXPECT_EQ(storedKey(), "tok-second");
+    EXPECT_EQ(defaults->string(kFingerprint), AIProviderAccess::fingerprint("tok-second"));
+    EXPECT_EQ(model->connectionStatus(), Status::verified);
 }
 
 }  // namespace

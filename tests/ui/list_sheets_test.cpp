@@ -400,7 +400,7 @@ TEST_F(WindowTest, AboutSheetAndItsCompactFormShowTheVersionAndOpenTheDocuments)
     EXPECT_EQ(view.sheetWindow()->get_title(), "About Morvela");
     EXPECT_TRUE(sheet.iconShown());
     EXPECT_EQ(sheet.nameText(), "Morvela");
-    EXPECT_EQ(sheet.taglineText(), "Native browser for Linux · Apple WebKit");
+    EXPECT_EQ(sheet.taglineText(), "Native browser for Linux · WebKitGTK");
     EXPECT_EQ(sheet.descriptionText(),
               "Veritaglass security analysis, private browsing controls, and live telemetry visibility.");
     EXPECT_EQ(sheet.versionText(), "Version " + appVersionText(AppBundle::main().info));
@@ -426,7 +426,7 @@ TEST_F(WindowTest, AboutSheetAndItsCompactFormShowTheVersionAndOpenTheDocuments)
     store->settings->browserLanguage = "ru";
     settle(view);
     EXPECT_EQ(sheet.versionText(), "Версия " + appVersionText(AppBundle::main().info));
-    EXPECT_EQ(sheet.taglineText(), "Нативный браузер для Linux · Apple WebKit");
+    EXPECT_EQ(sheet.taglineText(), "Нативный браузер для Linux · WebKitGTK");
     EXPECT_EQ(sheet.privacyButton().get_label(), "Политика конфиденциальности");
     EXPECT_EQ(sheet.termsButton().get_label(), "Условия использования");
     EXPECT_EQ(sheet.closeButton().get_label(), "Закрыть");

@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/session_search.hpp"
 #include "core/settings_store.hpp"
 #include "platform/files.hpp"
 #include "protection/gtk/screen_protection_controls.hpp"
+#include "tests/ui/real_input.hpp"
 #include "tests/ui/ui_harness.hpp"
 #include "ui/sheets/about_view.hpp"
 #include "ui/sheets/browser_settings_view.hpp"
@@ -30,6 +32,7 @@ protected:
         auto s = SettingsStore::shared();
         s->homePage = "";
         s->searchEngine = "google";
+        SessionSearch::resetSharedForTesting();
         s->blockPopups = true;
         s->enhancedReadinessConfigured = true;
         s->hostsMonitorIntervalMinutes = 15.0;
@@ -48,6 +51,12 @@ protected:
         auto* settings = presented<BrowserSettingsView>(view);
         if (!settings) throw std::runtime_error("no settings window");
         return *settings;
+    }
+
+    // The readiness setup that a window of a fresh installation opens by itself.
+    ReadinessSettingsView* firstSetup(BrowserView& view) {
+        if (!waitUntil([&] { return view.store()->sheet.get() == PresentedSheet::readinessSettings; })) return nullptr;
+        return presented<ReadinessSettingsView>(view);
     }
 
     ReadinessSettingsView& openReadiness(BrowserView& view) {
@@ -102,8 +111,10 @@ TEST_F(SettingsSheetsTest, SettingsWindowSectionsFollowTheSidebarAndTheLanguage)
     EXPECT_EQ(settings.formLabels(),
               (std::vector<std::string>{"Application language", "Home page", "Search engine"}));
     EXPECT_EQ(settings.pickerOptions(settings.languagePicker()), (std::vector<std::string>{"English", "Русский"}));
+    // The session's own nine providers, so what is picked is what the browser searches with.
     EXPECT_EQ(settings.pickerOptions(settings.searchEnginePicker()),
-              (std::vector<std::string>{"Google", "DuckDuckGo", "Bing"}));
+              (std::vector<std::string>{"Google", "Bing", "Yandex", "Baidu", "Yahoo", "ChatGPT", "Gemini", "Claude",
+                                        "Grok"}));
 
     // Every section but the analysis-engine settings has its title as heading.
     const auto en = BrowserSettingsView::names("en");
@@ -184,10 +195,15 @@ TEST_F(SettingsSheetsTest, EveryControlStoresItsSettingAtOnceAndClosingKeepsThem
         guint index;
         const char* value;
     };
-    for (auto [index, value] : {Engine{1, "duckduckgo"}, Engine{2, "bing"}, Engine{0, "google"}, Engine{1, "duckduckgo"}}) {
+    for (auto [index, value] : {Engine{2, "yandex"}, Engine{8, "grok"}, Engine{0, "google"}, Engine{1, "bing"},
+                                Engine{4, "yahoo"}}) {
         settings.searchEnginePicker().set_selected(index);
         EXPECT_EQ(stored("searchEngine"), value);
+        // The next session starts with exactly the provider picked.
+        SessionSearch::resetSharedForTesting();
+        EXPECT_EQ(rawValue(SessionSearch::shared()->provider.get()), value);
     }
+    SessionSearch::resetSharedForTesting();
 
     click(settings.sidebarEntry(1));
     EXPECT_TRUE(view.bookmarksBar().get_visible());
@@ -215,15 +231,16 @@ TEST_F(SettingsSheetsTest, EveryControlStoresItsSettingAtOnceAndClosingKeepsThem
     settle(view);
     EXPECT_EQ(view.sheetWindow(), nullptr);
     EXPECT_EQ(store->settings->homePage.get(), "https://a.example/");
-    EXPECT_EQ(store->settings->searchEngine.get(), "duckduckgo");
+    EXPECT_EQ(store->settings->searchEngine.get(), "yahoo");
     EXPECT_FALSE(store->settings->blockPopups.get());
 
-    // A stored engine that no option names shows no choice.
-    store->settings->searchEngine = "yandex";
+    // A stored value that names no provider (an older release offered "duckduckgo") shows
+    // Google, the provider the session really uses for it, and is not rewritten by the redraw.
+    store->settings->searchEngine = "duckduckgo";
     auto& reopened = openSettings(view);
-    EXPECT_EQ(reopened.searchEnginePicker().get_selected(), GTK_INVALID_LIST_POSITION);
+    EXPECT_EQ(reopened.searchEnginePicker().get_selected(), 0u);
     EXPECT_EQ(reopened.homePageField().get_text(), "https://a.example/");
-    EXPECT_EQ(stored("searchEngine"), "yandex");
+    EXPECT_EQ(stored("searchEngine"), "duckduckgo");
 }
 
 TEST_F(SettingsSheetsTest, ClearBrowsingDataClosesTheSettingsFirstAndOpensTheSheetOnTheNextTurn) {
@@ -314,8 +331,7 @@ TEST_F(SettingsSheetsTest, FirstSetupOpensByItselfAndOnlyContinueClosesIt) {
     settingsStore->hostsMonitorIntervalMinutes = 15.0;
     auto& view = window();
     auto store = view.store();
-    ASSERT_TRUE(waitUntil([&] { return store->sheet.get() == PresentedSheet::readinessSettings; }));
-    auto* readiness = presented<ReadinessSettingsView>(view);
+    auto* readiness = firstSetup(view);
     ASSERT_NE(readiness, nullptr);
     auto* sheet = view.sheetWindow();
     EXPECT_EQ(sheet->get_default_widget(), &readiness->mainButton());
@@ -365,6 +381,29 @@ TEST_F(SettingsSheetsTest, FirstSetupOpensByItselfAndOnlyContinueClosesIt) {
     settle(view);
     EXPECT_EQ(view.sheetWindow(), nullptr);
     EXPECT_FALSE(settingsStore->enhancedReadinessEnabled.get());
+}
+
+TEST_F(SettingsSheetsTest, ReturnPressesContinueWhileTheCheckBoxHasTheFocus) {
+    if (!realInputAvailable()) GTEST_SKIP() << "needs an X display with the test extension";
+    auto settingsStore = SettingsStore::shared();
+    settingsStore->enhancedReadinessConfigured = false;
+    auto& view = window();
+    auto store = view.store();
+    auto* readiness = firstSetup(view);
+    ASSERT_NE(readiness, nullptr);
+    auto* sheet = view.sheetWindow();
+    ASSERT_TRUE(focusWindow(*sheet));
+    ASSERT_TRUE(readiness->enabledSwitch().grab_focus());
+
+    // Space is the check box's own key; Return is the sheet's and presses "Continue".
+    pressKey(GDK_KEY_space);
+    ASSERT_TRUE(waitUntil([&] { return readiness->enabledSwitch().get_active(); }));
+    pressKey(GDK_KEY_Return);
+    ASSERT_TRUE(waitUntil([&] { return settingsStore->enhancedReadinessConfigured.get(); }));
+    EXPECT_EQ(stored("enhancedReadinessEnabled"), true);
+    settle(view);
+    EXPECT_EQ(view.sheetWindow(), nullptr);
+    EXPECT_EQ(store->sheet.get(), std::nullopt);
 }
 
 TEST_F(SettingsSheetsTest, ReadinessFormIsStoredOnlyByItsMainButton) {

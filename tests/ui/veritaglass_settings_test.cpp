@@ -13,6 +13,7 @@
 #include "core/keychain_store.hpp"
 #include "platform/secret_store.hpp"
 #include "tests/ai/fake_ai_service.hpp"
+#include "tests/ui/real_input.hpp"
 #include "tests/ui/ui_harness.hpp"
 #include "ui/sheets/veritaglass_settings_view.hpp"
 
@@ -270,3 +271,128 @@ TEST_F(VeritaglassSheetTest, EmbeddedViewReadsTheKeyringWhenShownAndFollowsTheSe
 }
 
 }  // namespace
+
+namespace {
+
+// Waits until every reply the service has let go of has also reached the client: a request sent
+// after them is answered last.
+void settleReplies(FakeAIService& service, int released) {
+    ASSERT_TRUE(waitUntil([&] { return service.answered() >= released; }));
+    bool probed = false;
+    ProviderClient::testConnection("probe", [&](std::optional<ProviderClient::ProviderError>) { probed = true; });
+    ASSERT_TRUE(waitUntil([&] { return probed; }));
+}
+
+}  // namespace
+
+TEST_F(VeritaglassSheetTest, ASlowTestWritesNothingOnceTheKeyIsRemovedOrTheSheetClosed) {
+    for (const bool closeSheet : {false, true}) {
+        SCOPED_TRACE(closeSheet ? "sheet closed" : "Remove Key");
+        auto& view = window();
+        auto& sheet = openSheet(view);
+        sheet.keyEntry().set_text("tok-slow");
+        service.hold = true;
+        const auto before = service.requests.size();
+        click(sheet.testButton());
+        ASSERT_TRUE(waitUntil([&] { return service.requests.size() == before + 1; }));
+        const int answered = service.answered();
+        if (closeSheet) {
+            click(sheet.cancelButton());
+            settle(view);
+            EXPECT_EQ(view.sheetWindow(), nullptr);
+        } else {
+            click(sheet.removeButton());
+            EXPECT_EQ(sheet.statusText(), "Token removed.");
+            EXPECT_TRUE(sheet.testButton().get_sensitive() == false);  // the field is empty
+        }
+        service.releaseHeld();
+        settleReplies(service, answered + 1);
+        EXPECT_EQ(storedKey(), std::nullopt);
+        EXPECT_FALSE(testDefaults()->object(AIProviderAccess::kFingerprintDefaultsKey).has_value());
+        EXPECT_EQ(AIProviderAccess::currentKeyIfReady(), std::nullopt);
+        if (!closeSheet) {
+            // The line still speaks of the removal, not of the old test.
+            EXPECT_EQ(sheet.statusText(), "Token removed.");
+            EXPECT_EQ(sheet.keyEntry().get_text(), "");
+        }
+        closeAllWindows();
+    }
+}
+
+TEST_F(VeritaglassSheetTest, TheTokenIsNeverShownOrCopiedInClearText) {
+    if (!realInputAvailable()) GTEST_SKIP() << "needs an X display with the test extension";
+    auto& view = window();
+    auto& sheet = openSheet(view);
+    auto* sheetWindow = view.sheetWindow();
+    ASSERT_TRUE(focusWindow(*sheetWindow));
+    ASSERT_TRUE(sheet.keyEntry().grab_focus());
+    typeKeys("secret-token");
+    ASSERT_TRUE(waitUntil([&] { return sheet.model().apiKey() == "secret-token"; }));
+
+    // GTK's context menu offers "Show Text" through this action even without the peek icon.
+    GtkWidget* text = GTK_WIDGET(gtk_editable_get_delegate(GTK_EDITABLE(sheet.keyEntry().gobj())));
+    gtk_widget_activate_action(text, "misc.toggle-visibility", nullptr);
+    drainEvents();
+    EXPECT_TRUE(masked(sheet.keyEntry()));
+    gtk_text_set_visibility(GTK_TEXT(text), TRUE);  // any other way of revealing it
+    EXPECT_TRUE(masked(sheet.keyEntry()));
+
+    // Select all, copy and cut with the keyboard: the clipboard keeps what it held, the field too.
+    GdkClipboard* clipboard = gtk_widget_get_clipboard(text);
+    gdk_clipboard_set_text(clipboard, "sentinel");
+    pressKey(GDK_KEY_a, {GDK_KEY_Control_L});
+    pressKey(GDK_KEY_c, {GDK_KEY_Control_L});
+    pressKey(GDK_KEY_x, {GDK_KEY_Control_L});
+    pressKey(GDK_KEY_End);
+    typeKeys("z");
+    ASSERT_TRUE(waitUntil([&] { return sheet.model().apiKey().ends_with("z"); }));
+    EXPECT_EQ(sheet.model().apiKey(), "secret-tokenz");
+    auto read = [](GdkClipboard* board) {
+        std::optional<std::string> out;
+        gdk_clipboard_read_text_async(
+            board, nullptr,
+            +[](GObject* source, GAsyncResult* result, gpointer data) {
+                char* value = gdk_clipboard_read_text_finish(GDK_CLIPBOARD(source), result, nullptr);
+                *static_cast<std::optional<std::string>*>(data) = value ? value : "";
+                g_free(value);
+            },
+            &out);
+        waitUntil([&] { return out.has_value(); });
+        return out.value_or("(no answer)");
+    };
+    EXPECT_EQ(read(clipboard), "sentinel");
+    EXPECT_EQ(read(gtk_widget_get_primary_clipboard(text)).find("secret"), std::string::npos);
+}
+
+TEST_F(VeritaglassSheetTest, TheWindowAsksTheKeyringOncePerChangeWhileTheUserTypes) {
+    if (!realInputAvailable()) GTEST_SKIP() << "needs an X display with the test extension";
+    for (const bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "locked keyring" : "verified key");
+        secrets->items[{KeychainStore::service, AIProviderAccess::kKeyAccount}] = "tok-ready";
+        testDefaults()->set(AIProviderAccess::kFingerprintDefaultsKey, AIProviderAccess::fingerprint("tok-ready"));
+        secrets->unavailable = locked;
+        auto settings = SettingsStore::shared();
+        settings->aiProviderEnabled = true;
+        auto& view = window();
+        EXPECT_EQ(AIProviderAccess::currentKeyIfReady().has_value(), !locked);
+
+        ASSERT_TRUE(focusWindow(view));
+        auto& address = view.navigationBar().addressField();
+        ASSERT_TRUE(address.grab_focus());
+        address.set_text("");
+        const int reads = secrets->reads;
+        typeKeys("example.org");
+        ASSERT_TRUE(waitUntil([&] { return address.get_text() == "example.org"; }));
+        settle(view);
+        EXPECT_EQ(secrets->reads, reads) << "every redraw asked the keyring";
+
+        // A change of the AI switch is asked about once more, then the answer holds again.
+        settings->aiProviderEnabled = true;
+        typeKeys("/a");
+        ASSERT_TRUE(waitUntil([&] { return address.get_text() == "example.org/a"; }));
+        settle(view);
+        EXPECT_EQ(secrets->reads - reads, 1);
+        closeAllWindows();
+        secrets->unavailable = false;
+    }
+}

@@ -750,3 +750,111 @@ TEST_F(WorkspacePanelsTest, TheHostsBlockStopsThePanels) {
 }
 
 }  // namespace
+
+// ----- every window and sheet ------------------------------------------------------------------
+
+namespace {
+
+// Where a GtkImage below `widget` draws GTK's missing-image icon: an icon name (or icon) the
+// theme does not have, or a file that could not be loaded (GTK then names "image-missing").
+void collectMissingImages(GtkWidget* widget, const std::string& where, std::vector<std::string>& out) {
+    // Only what is drawn counts: a hidden image (such as the empty one of a tooltip) shows nothing.
+    if (GTK_IS_IMAGE(widget) && gtk_widget_is_visible(widget)) {
+        GtkImage* image = GTK_IMAGE(widget);
+        GtkIconTheme* theme = gtk_icon_theme_get_for_display(gtk_widget_get_display(widget));
+        GtkIconPaintable* icon = nullptr;
+        std::string asked;
+        if (gtk_image_get_storage_type(image) == GTK_IMAGE_ICON_NAME) {
+            asked = gtk_image_get_icon_name(image) ? gtk_image_get_icon_name(image) : "";
+            icon = gtk_icon_theme_lookup_icon(theme, asked.c_str(), nullptr, 16, 1, GTK_TEXT_DIR_NONE,
+                                              GtkIconLookupFlags(0));
+        } else if (gtk_image_get_storage_type(image) == GTK_IMAGE_GICON) {
+            char* name = g_icon_to_string(gtk_image_get_gicon(image));
+            asked = name ? name : "";
+            g_free(name);
+            icon = gtk_icon_theme_lookup_by_gicon(theme, gtk_image_get_gicon(image), 16, 1, GTK_TEXT_DIR_NONE,
+                                                  GtkIconLookupFlags(0));
+        }
+        if (icon) {
+            G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+            const char* used = gtk_icon_paintable_get_icon_name(icon);
+            G_GNUC_END_IGNORE_DEPRECATIONS
+            if (used && std::string(used) == "image-missing") {
+                // Named by the widget types above it, so the failure says which image it is.
+                std::string path;
+                for (GtkWidget* w = widget; w; w = gtk_widget_get_parent(w)) {
+                    path = std::string(G_OBJECT_TYPE_NAME(w)) + (path.empty() ? "" : " > " + path);
+                }
+                out.push_back(where + ": \"" + asked + "\" in " + path);
+            }
+            g_object_unref(icon);
+        }
+    }
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child)) {
+        collectMissingImages(child, where, out);
+    }
+}
+
+}  // namespace
+
+TEST_F(WorkspacePanelsTest, NoWindowOrSheetShowsTheMissingImageIcon) {
+    std::vector<std::string> missing;
+    auto sweep = [&](const std::string& where) {
+        GListModel* toplevels = gtk_window_get_toplevels();
+        for (guint i = 0; i < g_list_model_get_n_items(toplevels); ++i) {
+            auto* window = static_cast<GtkWidget*>(g_list_model_get_item(toplevels, i));
+            if (gtk_widget_get_visible(window)) collectMissingImages(window, where, missing);
+            g_object_unref(window);
+        }
+    };
+
+    installWebKitEngine();
+    auto& view = window();
+    auto store = view.store();
+    openPage(view, "/second");
+    sweep("window");
+
+    for (const auto sheet : {PresentedSheet::history, PresentedSheet::downloads, PresentedSheet::clearData,
+                             PresentedSheet::browserSettings, PresentedSheet::veritaglassSettings,
+                             PresentedSheet::readinessSettings, PresentedSheet::telemetry,
+                             PresentedSheet::remoteDesktop, PresentedSheet::networkInfo, PresentedSheet::siteInfo,
+                             PresentedSheet::about}) {
+        const std::string name(rawValue(sheet));
+        store->sheet = sheet;
+        settle(view);
+        ASSERT_NE(view.sheetWindow(), nullptr) << name;
+        if (auto* settings = dynamic_cast<BrowserSettingsView*>(&view.sheetWindow()->content())) {
+            for (int i = 0; i < BrowserSettingsView::sectionCount; ++i) {
+                click(settings->sidebarEntry(i));
+                settle(view);
+                sweep(name + " section " + std::to_string(i));
+            }
+        } else {
+            sweep(name);
+        }
+        view.sheetWindow()->dismiss();
+        settle(view);
+    }
+    for (const auto module : kAllSecurityModules) {
+        store->detailModule = module;
+        settle(view);
+        sweep("module detail " + std::string(rawValue(module)));
+        store->detailModule = std::nullopt;
+        settle(view);
+    }
+
+    auto& sheet = openWorkspace(view);
+    for (int page = 0; page < sheet.tabs().get_n_pages(); ++page) {
+        sheet.tabs().set_current_page(page);
+        drainEvents();
+        sweep("workspace tab " + std::to_string(page));
+    }
+    openPanels(sheet);
+    sweep("workspace panels");
+
+    EXPECT_TRUE(missing.empty()) << [&] {
+        std::string all;
+        for (const auto& m : missing) all += "\n  " + m;
+        return all;
+    }();
+}

@@ -29,7 +29,7 @@ namespace {
 const ui::RussianTable kRussian = {
     {"About Morvela", "О программе Morvela"},
     {"Morvela", "Morvela"},
-    {"Native browser for Linux · Apple WebKit", "Нативный браузер для Linux · Apple WebKit"},
+    {"Native browser for Linux · WebKitGTK", "Нативный браузер для Linux · WebKitGTK"},
     {"Veritaglass security analysis, private browsing controls, and live telemetry visibility.",
      "Анализ безопасности Veritaglass, управление приватностью просмотра и наглядная телеметрия "
      "в реальном времени."},
@@ -106,7 +106,7 @@ void AboutView::show(const std::string& language) {
     icon_.set_visible(hasIcon);
 
     ui::setText(name_, text(language, "Morvela"));
-    ui::setText(tagline_, text(language, "Native browser for Linux · Apple WebKit"));
+    ui::setText(tagline_, text(language, "Native browser for Linux · WebKitGTK"));
     ui::setText(description_,
                 text(language, "Veritaglass security analysis, private browsing controls, and live "
                                "telemetry visibility."));

@@ -8,6 +8,7 @@
 
 #include "core/app_language.hpp"
 #include "core/browser_store.hpp"
+#include "core/session_search.hpp"
 #include "platform/files.hpp"
 #include "protection/gtk/screen_protection_controls.hpp"
 #include "ui/sheets/about_view.hpp"
@@ -31,9 +32,6 @@ const ui::RussianTable kRussian = {
     {"Русский", "Русский"},
     {"Home page", "Домашняя страница"},
     {"Search engine", "Поисковая система"},
-    {"Google", "Google"},
-    {"DuckDuckGo", "DuckDuckGo"},
-    {"Bing", "Bing"},
     {"Show bookmarks bar", "Показывать панель закладок"},
     {"Block unsolicited pop-up windows", "Блокировать нежелательные всплывающие окна"},
 };
@@ -48,8 +46,6 @@ struct Option {
     const char* value;
 };
 constexpr std::array<Option, 2> kLanguages{{{"English", "en"}, {"Русский", "ru"}}};
-constexpr std::array<Option, 3> kSearchEngines{
-    {{"Google", "google"}, {"DuckDuckGo", "duckduckgo"}, {"Bing", "bing"}}};
 
 template <std::size_t N>
 guint optionIndex(const std::array<Option, N>& options, const std::string& value) {
@@ -65,6 +61,23 @@ std::vector<Glib::ustring> optionLabels(const std::array<Option, N>& options, co
     std::vector<Glib::ustring> labels;
     for (const auto& o : options) labels.emplace_back(text(language, o.label));
     return labels;
+}
+
+// The search engine picker offers the session's own providers, under the same names in both
+// languages. A stored value that names none of them shows the provider the session starts with
+// in its place, so the picker never claims a choice the browser does not follow.
+std::vector<Glib::ustring> providerLabels() {
+    std::vector<Glib::ustring> labels;
+    for (const auto p : kAllSessionProviders) labels.emplace_back(displayName(p));
+    return labels;
+}
+
+guint providerIndex(const std::string& stored) {
+    const SessionProvider p = sessionProviderFromRaw(stored).value_or(SessionProvider::google);
+    for (std::size_t i = 0; i < kAllSessionProviders.size(); ++i) {
+        if (kAllSessionProviders[i] == p) return static_cast<guint>(i);
+    }
+    return GTK_INVALID_LIST_POSITION;
 }
 
 // The sidebar's look has no counterpart in the window's bars, so it lives with the window.
@@ -165,7 +178,7 @@ BrowserSettingsView::BrowserSettingsView(BrowserView& view)
     form_.set_row_spacing(10);
     form_.set_column_spacing(12);
     languageOptions_ = Gtk::StringList::create({});
-    searchEngineOptions_ = Gtk::StringList::create({});
+    searchEngineOptions_ = Gtk::StringList::create(providerLabels());
     language_.set_model(languageOptions_);
     searchEngine_.set_model(searchEngineOptions_);
     homePage_.set_hexpand(true);
@@ -194,8 +207,8 @@ BrowserSettingsView::BrowserSettingsView(BrowserView& view)
     searchEngine_.property_selected().signal_changed().connect([this] {
         const guint i = searchEngine_.get_selected();
         auto s = store_.lock();
-        if (syncing_ || !s || i >= kSearchEngines.size()) return;
-        s->settings->searchEngine = kSearchEngines[i].value;
+        if (syncing_ || !s || i >= kAllSessionProviders.size()) return;
+        s->settings->searchEngine = std::string(rawValue(kAllSessionProviders[i]));
     });
     prepareSection(form_);
 
@@ -331,14 +344,13 @@ void BrowserSettingsView::redraw() {
     if (l != shownLanguage_) {
         shownLanguage_ = l;
         languageOptions_->splice(0, languageOptions_->get_n_items(), optionLabels(kLanguages, l));
-        searchEngineOptions_->splice(0, searchEngineOptions_->get_n_items(), optionLabels(kSearchEngines, l));
     }
     ui::setText(languageLabel_, text(l, "Application language"));
     ui::setText(homePageLabel_, text(l, "Home page"));
     ui::setText(searchEngineLabel_, text(l, "Search engine"));
     const guint lang = optionIndex(kLanguages, l);
     if (language_.get_selected() != lang) language_.set_selected(lang);
-    const guint engine = optionIndex(kSearchEngines, settings.searchEngine.get());
+    const guint engine = providerIndex(settings.searchEngine.get());
     if (searchEngine_.get_selected() != engine) searchEngine_.set_selected(engine);
     if (homePage_.get_text().raw() != settings.homePage.get()) homePage_.set_text(settings.homePage.get());
     syncing_ = false;

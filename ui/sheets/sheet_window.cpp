@@ -55,6 +55,27 @@ SheetWindow::SheetWindow(Gtk::Window& parent, std::unique_ptr<SheetView> content
         false);
     add_controller(keys);
 
+    // Return presses the default button also while a switch, check box or slider has the focus:
+    // their own key bindings would otherwise take it (a check box toggles), and the form's main
+    // button would never be reached from the keyboard.
+    auto returnKey = Gtk::EventControllerKey::create();
+    returnKey->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+    returnKey->signal_key_pressed().connect(
+        [this](guint keyval, guint, Gdk::ModifierType state) {
+            if (keyval != GDK_KEY_Return && keyval != GDK_KEY_KP_Enter && keyval != GDK_KEY_ISO_Enter) return false;
+            if ((state & (Gdk::ModifierType::CONTROL_MASK | Gdk::ModifierType::ALT_MASK |
+                          Gdk::ModifierType::SHIFT_MASK)) != Gdk::ModifierType{}) {
+                return false;
+            }
+            GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(gobj()));
+            if (!focus || !(GTK_IS_CHECK_BUTTON(focus) || GTK_IS_SWITCH(focus) || GTK_IS_RANGE(focus))) return false;
+            GtkWidget* def = gtk_window_get_default_widget(gobj());
+            if (!def || !gtk_widget_is_sensitive(def) || !gtk_widget_get_visible(def)) return false;
+            return static_cast<bool>(gtk_widget_activate(def));
+        },
+        false);
+    add_controller(returnKey);
+
     signal_close_request().connect(
         [this] {
             // Refused while the sheet must still be confirmed; otherwise the browser window

@@ -1,5 +1,7 @@
 #include "ui/sheets/veritaglass_settings_view.hpp"
 
+#include <gtk/gtk.h>
+
 #include "core/app_language.hpp"
 #include "core/browser_store.hpp"
 #include "ui/sheets/settings_controls.hpp"
@@ -25,6 +27,26 @@ const ui::RussianTable& russianTexts() {
 
 std::string text(const std::string& language, std::string_view english) {
     return ui::text(language, english, russianTexts());
+}
+
+// GTK's password field still offers "Show Text" in its context menu (the text widget's
+// "misc.toggle-visibility" action), and a shown text can be copied or cut out. The stored token
+// must never leave the field in clear text: the action is off, any reveal is undone at once, and
+// copying and cutting do nothing.
+void keepMasked(Gtk::PasswordEntry& entry) {
+    GtkWidget* text = GTK_WIDGET(gtk_editable_get_delegate(GTK_EDITABLE(entry.gobj())));
+    if (!GTK_IS_TEXT(text)) return;
+    gtk_widget_action_set_enabled(text, "misc.toggle-visibility", FALSE);
+    g_signal_connect(text, "notify::visibility", G_CALLBACK(+[](GtkText* t, GParamSpec*, gpointer) {
+                         if (gtk_text_get_visibility(t)) gtk_text_set_visibility(t, FALSE);
+                     }),
+                     nullptr);
+    g_signal_connect(text, "copy-clipboard",
+                     G_CALLBACK(+[](GtkText* t, gpointer) { g_signal_stop_emission_by_name(t, "copy-clipboard"); }),
+                     nullptr);
+    g_signal_connect(text, "cut-clipboard",
+                     G_CALLBACK(+[](GtkText* t, gpointer) { g_signal_stop_emission_by_name(t, "cut-clipboard"); }),
+                     nullptr);
 }
 
 }  // namespace
@@ -64,6 +86,7 @@ VeritaglassSettingsView::VeritaglassSettingsView(const std::shared_ptr<BrowserSt
 
     // A masked field without the peek icon: a saved token is never shown back in clear text.
     keyEntry_.set_show_peek_icon(false);
+    keepMasked(keyEntry_);
     keyEntry_.property_activates_default() = true;
     keyEntry_.set_hexpand(true);
     keyEntry_.signal_changed().connect([this] {
@@ -126,6 +149,8 @@ VeritaglassSettingsView::VeritaglassSettingsView(const std::shared_ptr<BrowserSt
     // Each time the view is shown (a new sheet, or its section of the settings window coming
     // back) the form starts again from what the keyring and the settings hold.
     signal_map().connect([this] { model_->appear(); });
+    // Closed (or its section of the settings window left): a test still running writes nothing.
+    signal_unmap().connect([this] { model_->close(); });
     subscriptions_.add(model_->changed.connect([this] { render(); }));
     subscriptions_.add(dropFirst(settings_->browserLanguage.source())([this](const std::string&) { render(); }));
     subscriptions_.add(dropFirst(settings_->aiProviderEnabled.source())([this](const bool&) { render(); }));

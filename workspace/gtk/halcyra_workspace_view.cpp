@@ -65,7 +65,10 @@ HalcyraWorkspaceView::HalcyraWorkspaceView(CurrentWebView currentWebView, std::s
     };
     for (const auto& [page, tab] : pages) {
         auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
-        box->append(*Gtk::make_managed<Gtk::Image>(Glib::ustring(tab.first)));
+        // An icon of the theme by its name (the string constructor would load a file of that name).
+        auto* icon = Gtk::make_managed<Gtk::Image>();
+        icon->set_from_icon_name(tab.first);
+        box->append(*icon);
         auto* label = Gtk::make_managed<Gtk::Label>(tab.second);
         label->set_use_markup(false);
         box->append(*label);
