@@ -101,6 +101,32 @@ private:
     std::function<void(bool)> continuation_;
 };
 
+using UserScriptPtr = BoxedPtr<WebKitUserScript, webkit_user_script_ref, webkit_user_script_unref>;
+
+// The page scripts are fixed texts of the browser: they are read and built once per resource
+// folder and shared by every web view, instead of being read again for every tab.
+const std::vector<UserScriptPtr>& sharedUserScripts() {
+    static std::string builtFor;
+    static std::vector<UserScriptPtr> scripts;
+    const std::string directory = PageScripts::resourceDirectory();
+    if (!scripts.empty() && builtFor == directory) return scripts;
+    scripts.clear();
+    builtFor = directory;
+    for (const auto& script :
+         PageScripts::injectionOrder(directory, TrustedEmailDomains::javaScriptBootstrap())) {
+        WebKitUserScript* userScript =
+            script.isolated
+                ? webkit_user_script_new_for_world(script.source.c_str(),
+                                                   WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                                                   PageScripts::kWorld, nullptr, nullptr)
+                : webkit_user_script_new(script.source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        scripts.push_back(UserScriptPtr::adopt(userScript));
+    }
+    return scripts;
+}
+
 }  // namespace
 
 // ----- creation ------------------------------------------------------------------------------
@@ -127,18 +153,8 @@ void WebKitBrowserEngine::build() {
 
     contentManager_ = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
     WebKitUserContentManager* manager = contentManager_.get();
-    for (const auto& script : PageScripts::injectionOrder(PageScripts::resourceDirectory(),
-                                                          TrustedEmailDomains::javaScriptBootstrap())) {
-        WebKitUserScript* userScript =
-            script.isolated
-                ? webkit_user_script_new_for_world(script.source.c_str(),
-                                                   WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-                                                   PageScripts::kWorld, nullptr, nullptr)
-                : webkit_user_script_new(script.source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-        webkit_user_content_manager_add_script(manager, userScript);
-        webkit_user_script_unref(userScript);
+    for (const auto& userScript : sharedUserScripts()) {
+        webkit_user_content_manager_add_script(manager, userScript.get());
     }
 
     // Connect before registering, so that no message can arrive unheard.
@@ -782,6 +798,12 @@ WebKitWebsiteDataTypes webKitDataTypes(const std::vector<WebsiteDataType>& types
         }
     }
     return static_cast<WebKitWebsiteDataTypes>(flags);
+}
+
+void prepareWebEngine() {
+    // The default network session with its website-data manager, and the page scripts.
+    webkit_network_session_get_default();
+    sharedUserScripts();
 }
 
 void installWebKitEngine() {
