@@ -8,9 +8,12 @@
 // drawn; the colour count printed with the frame tells a real frame from such a blank one.
 //
 // Xvfb runs no window manager, so nothing gives a new window the keyboard focus; the probe does
-// what a window manager does when a window maps: it focuses it (for every program alike).
+// what a window manager does when the main window maps: it focuses it (for every program alike).
 //
-//   bench_first_frame [--timeout S] [--settle MS] [--shot FILE.ppm] -- program args...
+//   bench_first_frame [--timeout S] [--settle MS] [--shot PREFIX] -- program args...
+//
+// --shot saves the window as PREFIX-first.ppm at its first drawn frame and PREFIX-settled.ppm
+// at the end of the settle time.
 //
 // Prints one line: "map_ms=... frame_ms=... frame_colours=... colours=... width=... height=..."
 // (distinct colours, capped at 64, in the first frame and at the end of the settle time).
@@ -101,7 +104,7 @@ int main(int argc, char** argv) {
         else break;
     }
     if (i >= argc) {
-        std::fprintf(stderr, "usage: %s [--timeout S] [--settle MS] [--shot FILE.ppm] -- program args...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--timeout S] [--settle MS] [--shot PREFIX] -- program args...\n", argv[0]);
         return 2;
     }
 
@@ -172,8 +175,10 @@ int main(int argc, char** argv) {
             int w = 0, h = 0;
             if (watched.count(ev.xmap.window) && large(ev.xmap.window, &w, &h)) {
                 mapped.insert(ev.xmap.window);
-                if (mapMs < 0) mapMs = msSince(t0);
-                XSetInputFocus(dpy, ev.xmap.window, RevertToParent, CurrentTime);
+                if (mapMs < 0) {
+                    mapMs = msSince(t0);
+                    XSetInputFocus(dpy, ev.xmap.window, RevertToParent, CurrentTime);
+                }
             }
         } else if (ev.type == damageEvent + XDamageNotify) {
             auto* d = reinterpret_cast<XDamageNotifyEvent*>(&ev);
@@ -183,7 +188,8 @@ int main(int argc, char** argv) {
             int w = 0, h = 0;
             if (!large(d->drawable, &w, &h)) continue;
             bool black = true;
-            const int colours = sampleColours(dpy, d->drawable, w, h, nullptr, &black);
+            const std::string first = shot ? std::string(shot) + "-first.ppm" : std::string();
+            const int colours = sampleColours(dpy, d->drawable, w, h, shot ? first.c_str() : nullptr, &black);
             if (colours > 0 && !black) {
                 frameMs = at;
                 frameColours = colours;
@@ -202,7 +208,8 @@ int main(int argc, char** argv) {
             width = w;
             height = h;
         }
-        colours = sampleColours(dpy, frameWindow, width, height, shot);
+        const std::string settled = shot ? std::string(shot) + "-settled.ppm" : std::string();
+        colours = sampleColours(dpy, frameWindow, width, height, shot ? settled.c_str() : nullptr);
     }
     endGroup(pid);
     std::printf("map_ms=%.1f frame_ms=%.1f frame_colours=%d colours=%d width=%d height=%d\n", mapMs, frameMs,

@@ -127,7 +127,7 @@ void saveScreenshot(Gtk::Window& window, const std::string& path) {
 
 bool scansDone(const BrowserStore& store, const std::shared_ptr<BrowserTab>& tab) {
     for (const auto module : store.settings->autoScan.get()) {
-        if (isAIModule(module)) continue;
+        if (isAIAnalysis(module)) continue;
         auto it = tab->analysis->modules.find(module);
         if (it == tab->analysis->modules.end() || it->second.status == LightStatus::pending) return false;
     }

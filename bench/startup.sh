@@ -15,8 +15,8 @@
 # path is measured on software OpenGL here; the hardware case needs a machine with a GPU.
 # Target: Morvela's median at most 0.8x surf's.
 #
-# Screenshots of the last round's windows go to the output folder (PNG), to check that the
-# window that appears is drawn.
+# Screenshots of the last round's windows at their first frame and 1.5 s later go to the output
+# folder (PNG), to check that the window that appears is drawn.
 #
 #   bench/startup.sh [build-dir] [rounds] [output-dir]   (defaults: build, 7, /tmp/morvela-startup)
 set -euo pipefail
@@ -51,7 +51,7 @@ launch() {
     local home
     home=$(mktemp -d "$homes/home.XXXXXX")
     local args=(--timeout 30 --settle 1500)
-    [[ -n "$shot" ]] && args+=(--shot "$homes/$name.ppm")
+    [[ -n "$shot" ]] && args+=(--shot "$homes/$name")
     local line
     line=$(env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" \
                XDG_DATA_HOME="$home/.local/share" XDG_STATE_HOME="$home/.local/state" \
@@ -60,8 +60,10 @@ launch() {
     grep -h '^morvela startup:' "$home/stderr" | sed "s/^/$name /" >>"$homes/timelines" || true
     field() { sed -n "s/.*[[:space:]]$1=\([^[:space:]]*\).*/\1/p" <<<" $line"; }
     echo "$name $(field frame_ms) $(field map_ms) $(field frame_colours) $(field colours)" >>"$homes/results"
-    if [[ -n "$shot" && -f "$homes/$name.ppm" ]]; then
-        python3 bench/ppm_to_png.py "$homes/$name.ppm" "$out/$name.png"
+    if [[ -n "$shot" ]]; then
+        for when in first settled; do
+            [[ -f "$homes/$name-$when.ppm" ]] && python3 bench/ppm_to_png.py "$homes/$name-$when.ppm" "$out/$name-$when.png"
+        done
     fi
     rm -rf "$home"
 }
@@ -128,4 +130,4 @@ END {
     }
 }' "$homes/timelines" | sort
 grep -h "renderer=" "$homes/timelines" | sed "s/^\([^ ]*\) .*\(renderer=[^ ]*\) \(choice=[^ ]*\).*/\1 \2 \3/" | sort | uniq -c | sed "s/^/   /" || true
-echo "screenshots of the last round: $out/{surf,morvela,morvela-gl}.png"
+echo "screenshots of the last round (first frame, and 1.5 s later): $out/{surf,morvela,morvela-gl}-{first,settled}.png"

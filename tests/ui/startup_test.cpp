@@ -17,6 +17,10 @@
 
 using namespace morvela;
 
+namespace {
+int framesDrawn = 0;
+}
+
 TEST(BrowserStart, FirstFrameComesBeforeTheHeldWorkWhichThenRuns) {
     const std::string dir = test::makeTempDir();
     setenv("XDG_DATA_HOME", (dir + "/data").c_str(), 1);
@@ -48,20 +52,20 @@ TEST(BrowserStart, FirstFrameComesBeforeTheHeldWorkWhichThenRuns) {
             EXPECT_EQ(defaults->stringArray("autoScanModules"),
                       (std::vector<std::string>{"Phishing", "AiPage"}));
 
-            auto frames = std::make_shared<int>(0);
             auto framesAtRelease = std::make_shared<int>(-1);
-            auto countFrames = [view, frames] {
-                view->get_frame_clock()->signal_after_paint().connect([frames] { ++*frames; });
+            auto countFrames = [view] {
+                g_signal_connect(gtk_widget_get_frame_clock(GTK_WIDGET(view->gobj())), "after-paint",
+                                 G_CALLBACK(+[](GdkFrameClock*, gpointer) { ++framesDrawn; }), nullptr);
             };
             if (view->get_realized()) countFrames();
             else view->signal_realize().connect(countFrames);
             auto started = std::chrono::steady_clock::now();
             Glib::signal_timeout().connect(
-                [&, view, store, frames, framesAtRelease, started] {
+                [&, view, store, framesAtRelease, started] {
                     if (StartupGate::held() && std::chrono::steady_clock::now() - started < std::chrono::seconds(30)) {
                         return true;
                     }
-                    if (*framesAtRelease < 0) *framesAtRelease = *frames;
+                    if (*framesAtRelease < 0) *framesAtRelease = framesDrawn;
                     // The sheet of a first start follows on the next turns.
                     if (!store->sheet.get() && std::chrono::steady_clock::now() - started < std::chrono::seconds(30)) {
                         return true;
@@ -73,9 +77,8 @@ TEST(BrowserStart, FirstFrameComesBeforeTheHeldWorkWhichThenRuns) {
                     EXPECT_EQ(lookups, 1);
                     EXPECT_EQ(store->sheet.get(), PresentedSheet::readinessSettings);
                     // Xvfb gives only Mesa's software OpenGL: the window draws with cairo.
-                    auto renderer = view->get_renderer();
-                    ASSERT_TRUE(renderer);
-                    EXPECT_STREQ(G_OBJECT_TYPE_NAME(renderer->gobj()), "GskCairoRenderer");
+                    GskRenderer* renderer = gtk_native_get_renderer(GTK_NATIVE(view->gobj()));
+                    EXPECT_STREQ(renderer ? G_OBJECT_TYPE_NAME(renderer) : "none", "GskCairoRenderer");
                     checked = true;
                     app->quit();
                     return false;

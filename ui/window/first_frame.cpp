@@ -15,7 +15,7 @@ namespace morvela {
 namespace {
 
 // Should the window never draw (started hidden), the held work runs after this long anyway.
-constexpr guint kLongestHoldSeconds = 3;
+constexpr guint kLongestHoldSeconds = 10;
 
 RendererChoice& chosen() {
     static RendererChoice c = RendererChoice::toolkitDefault;
