@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Soak benchmark: one window typing the addresses of two small loopback pages alternately, N
-# navigations, the browser process's resident size every K navigations, once with GTK's OpenGL
-# renderer (Mesa's software rasteriser under Xvfb) and once with GTK's cairo renderer.
+# navigations, the browser process's resident size every K navigations: with GTK's OpenGL
+# renderer (Mesa's software rasteriser under Xvfb), with GTK's cairo renderer alone, and as the
+# browser starts by itself on software OpenGL (cairo, and no OpenGL in GTK at all).
 # Target: after the warm-up, growth under 0.1 MiB per navigation.
 #
 # A screenshot of the window after the last navigation goes to the output folder (PNG), to check
@@ -25,11 +26,12 @@ soak() {
     echo "== $label"
     local result
     result=$(dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24" env "$@" "$bin" \
-          --navigations "$navigations" --every "$every" --warmup "$warmup" --shot "$out/$name.ppm" 2>/dev/null)
+          --navigations "$navigations" --every "$every" --warmup "$warmup" --shot "$out/$name.ppm" \
+          2>"$out/$name.stderr" || true)
     [[ -f "$out/$name.ppm" ]] && python3 bench/ppm_to_png.py "$out/$name.ppm" "$out/$name.png" && rm -f "$out/$name.ppm"
     grep '^nav=' <<<"$result" | awk '{ printf "%s%s", (NR > 1 ? "  " : ""), $0 } END { print "" }' | fold -s -w 110
     local summary
-    summary=$(grep '^navigations=' <<<"$result" || true)
+    summary=$(grep '^renderer=' <<<"$result" || true)
     echo "$summary"
     awk -v s="$(sed -n 's/.*growth_mib_per_nav=\([^ ]*\).*/\1/p' <<<"$summary")" 'BEGIN {
         if (s == "") { print "no result"; exit }
@@ -38,5 +40,6 @@ soak() {
 }
 
 soak "GTK OpenGL renderer (Mesa software OpenGL under Xvfb)" gl GSK_RENDERER=gl
-soak "GTK cairo renderer" cairo GSK_RENDERER=cairo
-echo "screenshots after the last navigation: $out/{gl,cairo}.png"
+soak "GTK cairo renderer, OpenGL still set up" cairo GSK_RENDERER=cairo
+soak "the browser's own choice (cairo, no OpenGL in GTK)" own MORVELA_SOAK=own
+echo "screenshots after the last navigation: $out/{gl,cairo,own}.png"

@@ -26,6 +26,7 @@
 #include "core/webkit/webkit_engine.hpp"
 #include "platform/defaults.hpp"
 #include "ui/window/browser_view.hpp"
+#include "ui/window/first_frame.hpp"
 #include "ui/window/kestrowane_app.hpp"
 
 // Last: Xlib's macros must not reach the headers above.
@@ -149,13 +150,17 @@ int run(KestrowaneApp& app, const Options& o, const Server& server) {
         const std::string address = base + (n % 2 ? "/a" : "/b");
         field.grab_focus();
         field.set_text(address);
-        field.activate();
+        // Return in the address field.
+        g_signal_emit_by_name(field.gobj(), "activate");
         auto tab = store->activeTab();
         const bool loaded = waitUntil([&] {
             return tab && !tab->isLoading.get() && tab->url->absoluteString() == address;
         }, 30);
         if (!loaded) {
-            std::fprintf(stderr, "navigation %d did not finish\n", n);
+            std::fprintf(stderr, "navigation %d did not finish: %s, %s, %s\n", n,
+                         tab ? tab->url->absoluteString().c_str() : "no tab",
+                         tab && tab->isLoading.get() ? "loading" : "not loading",
+                         tab ? tab->statusText.get().c_str() : "");
             return 1;
         }
         waitUntil([&] { return scansDone(*store, tab); }, 10);
@@ -181,9 +186,10 @@ int run(KestrowaneApp& app, const Options& o, const Server& server) {
         ++k;
     }
     const double slope = k > 1 ? (k * sxy - sx * sy) / (k * sxx - sx * sx) : 0;
-    std::printf("navigations=%d seconds=%.1f start_mib=%.1f warm_mib=%.1f end_mib=%.1f "
+    GskRenderer* renderer = gtk_native_get_renderer(GTK_NATIVE(view->gobj()));
+    std::printf("renderer=%s navigations=%d seconds=%.1f start_mib=%.1f warm_mib=%.1f end_mib=%.1f "
                 "growth_mib_per_nav=%.4f\n",
-                o.navigations, seconds, samples.front().second,
+                renderer ? G_OBJECT_TYPE_NAME(renderer) : "none", o.navigations, seconds, samples.front().second,
                 [&] {
                     for (const auto& [x, y] : samples) if (x >= o.warmup) return y;
                     return samples.back().second;
@@ -224,6 +230,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no loopback server\n");
         return 2;
     }
+    // The renderer as the browser picks it (GSK_RENDERER, when given, is left alone).
+    chooseRendererBeforeDisplay();
     installWebKitEngine();
     auto app = KestrowaneApp::create(/*unique=*/false);
     int status = 1;

@@ -13,6 +13,7 @@
 #include "protection/network_identity_service.hpp"
 #include "tests/support/test_env.hpp"
 #include "ui/window/browser_view.hpp"
+#include "ui/window/first_frame.hpp"
 #include "ui/window/kestrowane_app.hpp"
 
 using namespace morvela;
@@ -34,7 +35,9 @@ TEST(BrowserStart, FirstFrameComesBeforeTheHeldWorkWhichThenRuns) {
     defaults->set("autoScanModules", nlohmann::json::array({"Phishing", "AiPage"}));
     setStandardDefaults(defaults);
 
+    // As main starts the browser.
     StartupGate::hold();
+    chooseRendererBeforeDisplay();
     auto app = KestrowaneApp::create(/*unique=*/false);
     bool checked = false;
     app->signal_activate().connect(

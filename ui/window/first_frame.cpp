@@ -8,7 +8,7 @@
 #include "platform/startup.hpp"
 
 // Last: Xlib's macros (None, Bool, Status) must not reach the headers above.
-#include <gdk/x11/gdkx.h>
+#include <X11/Xlib.h>
 
 namespace morvela {
 
@@ -27,14 +27,25 @@ bool& watching() {
     return w;
 }
 
-std::vector<std::string> x11Extensions(GdkDisplay* display) {
+// The extensions of the X server GTK is about to open (a connection of our own, for one request).
+std::vector<std::string> x11Extensions() {
     std::vector<std::string> out;
-    if (!display || !GDK_IS_X11_DISPLAY(display)) return out;
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy) return out;
     int count = 0;
-    char** names = XListExtensions(gdk_x11_display_get_xdisplay(display), &count);
+    char** names = XListExtensions(dpy, &count);
     for (int i = 0; names && i < count; ++i) out.emplace_back(names[i]);
     if (names) XFreeExtensionList(names);
+    XCloseDisplay(dpy);
     return out;
+}
+
+// GDK picks Wayland when it can, unless GDK_BACKEND says otherwise.
+bool displayIsX11() {
+    const char* backend = g_getenv("GDK_BACKEND");
+    if (backend && *backend) return g_str_has_prefix(backend, "x11");
+    const char* wayland = g_getenv("WAYLAND_DISPLAY");
+    return !wayland || !*wayland;
 }
 
 void openGate(GtkWidget* window) {
@@ -58,13 +69,18 @@ void openGate(GtkWidget* window) {
 
 }  // namespace
 
-void chooseRendererBeforeFirstWindow(GdkDisplay* display) {
+void chooseRendererBeforeDisplay() {
     RendererFacts facts = rendererFactsFromSystem();
-    facts.x11 = display && GDK_IS_X11_DISPLAY(display);
-    // Asking the X server costs a round trip; only needed when there is a GPU to reach at all.
-    if (facts.x11 && facts.gpuDeviceNode && !facts.gskRenderer) facts.x11Extensions = x11Extensions(display);
+    facts.x11 = displayIsX11();
+    // Asking the X server costs a connection; only needed when there is a GPU to reach at all.
+    if (facts.x11 && facts.gpuDeviceNode && !facts.gskRenderer) facts.x11Extensions = x11Extensions();
     chosen() = chooseRenderer(facts);
-    if (chosen() == RendererChoice::cairo) g_setenv("GSK_RENDERER", "cairo", TRUE);
+    if (chosen() == RendererChoice::cairo) {
+        g_setenv("GSK_RENDERER", "cairo", TRUE);
+        const char* debug = g_getenv("GDK_DEBUG");
+        const std::string flags = debug && *debug ? std::string(debug) + ",gl-disable" : "gl-disable";
+        g_setenv("GDK_DEBUG", flags.c_str(), TRUE);
+    }
     StartupTimeline::mark("renderer-chosen");
 }
 

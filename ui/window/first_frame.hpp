@@ -6,9 +6,12 @@
 
 namespace morvela {
 
-// Chooses GTK's renderer for this process from the facts of the display (see RendererChoice);
-// call once GTK has opened the display and before the first window is realized.
-void chooseRendererBeforeFirstWindow(GdkDisplay* display);
+// Chooses GTK's renderer for this process from the facts of the system and the display (see
+// RendererChoice); call before GTK opens the display. On software OpenGL, GTK draws with cairo
+// and is told not to set up OpenGL at all: opening an X display with OpenGL in reach already
+// loads Mesa and its code generator to pick a visual, the largest single cost of a start there.
+// Web views then hand their pages over in shared memory instead of OpenGL textures.
+void chooseRendererBeforeDisplay();
 
 // Holds the start-up gate until `window` has drawn its first frame (or, should it never draw,
 // for a few seconds), then runs the held work on the next idle turn and prepares the web engine.

@@ -29,9 +29,6 @@ Glib::RefPtr<KestrowaneApp> KestrowaneApp::create(bool unique) {
 void KestrowaneApp::on_startup() {
     Gtk::Application::on_startup();
     StartupTimeline::mark("gtk-ready");
-    // The browser's own start holds back what its first frame does not need (main); that start
-    // also picks the renderer before the first window exists.
-    if (StartupGate::held()) chooseRendererBeforeFirstWindow(gdk_display_get_default());
     auto settings = SettingsStore::shared();
     // The window group keeps the application alive without windows, like a document app.
     hold();

@@ -3,6 +3,7 @@
 
 #include "core/webkit/webkit_engine.hpp"
 #include "platform/startup.hpp"
+#include "ui/window/first_frame.hpp"
 #include "ui/window/kestrowane_app.hpp"
 
 int main(int argc, char** argv) {
@@ -15,6 +16,8 @@ int main(int argc, char** argv) {
     }
     // Until the first window has drawn, only what that frame needs runs; the rest waits.
     morvela::StartupGate::hold();
+    // Before GTK opens the display, which already loads OpenGL when it may use it.
+    morvela::chooseRendererBeforeDisplay();
     // Every tab of every window renders through WebKitGTK.
     morvela::installWebKitEngine();
     auto app = morvela::KestrowaneApp::create();
