@@ -101,6 +101,24 @@ private:
     std::function<void(bool)> continuation_;
 };
 
+// Whether the display has a touchpad or a touch screen, the devices a back or forward swipe is
+// made with. WebKit keeps a picture of the page for every back-forward entry while swipes are
+// on (to show under the finger), about 3 MB each for a full-window page, up to hundreds of MB;
+// without such a device no swipe can be made and the pictures would only fill memory.
+bool swipeDevicePresent() {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
+    if (!seat) return false;
+    GList* devices = gdk_seat_get_devices(seat, GDK_SEAT_CAPABILITY_ALL_POINTING);
+    bool found = false;
+    for (GList* d = devices; d && !found; d = d->next) {
+        const GdkInputSource source = gdk_device_get_source(GDK_DEVICE(d->data));
+        found = source == GDK_SOURCE_TOUCHPAD || source == GDK_SOURCE_TOUCHSCREEN;
+    }
+    g_list_free(devices);
+    return found;
+}
+
 using UserScriptPtr = BoxedPtr<WebKitUserScript, webkit_user_script_ref, webkit_user_script_unref>;
 
 // The page scripts are fixed texts of the browser: they are read and built once per resource
@@ -148,7 +166,7 @@ void WebKitBrowserEngine::build() {
     webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), TRUE);
     webkit_settings_set_media_playback_requires_user_gesture(settings.get(), FALSE);
     webkit_settings_set_enable_developer_extras(settings.get(), TRUE);
-    webkit_settings_set_enable_back_forward_navigation_gestures(settings.get(), TRUE);
+    webkit_settings_set_enable_back_forward_navigation_gestures(settings.get(), swipeDevicePresent());
     webkit_settings_set_user_agent(settings.get(), modernDesktopUserAgent().c_str());
 
     contentManager_ = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
