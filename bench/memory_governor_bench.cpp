@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.hpp"
 #include "core/browser_store.hpp"
 #include "core/memory_governor.hpp"
 #include "core/webkit/webkit_engine.hpp"
@@ -31,7 +32,9 @@
 #include "ui/window/kestrowane_app.hpp"
 
 using namespace morvela;
-using SteadyClock = std::chrono::steady_clock;
+using bench::runFor;
+using bench::SteadyClock;
+using bench::waitUntil;
 
 namespace {
 
@@ -68,31 +71,8 @@ void serve(SoupServer*, SoupServerMessage* msg, const char*, GHashTable*, gpoint
 }
 
 bool startServer(Server& s) {
-    s.soup = soup_server_new(nullptr, nullptr);
-    if (!soup_server_listen_local(s.soup, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, nullptr)) return false;
-    GSList* uris = soup_server_get_uris(s.soup);
-    if (uris) s.port = g_uri_get_port(static_cast<GUri*>(uris->data));
-    g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
-    soup_server_add_handler(s.soup, nullptr, serve, &s, nullptr);
+    s.port = bench::startLoopbackServer(&s.soup, serve, &s);
     return s.port > 0;
-}
-
-// Runs the main loop until `condition` holds or `seconds` pass.
-bool waitUntil(const std::function<bool()>& condition, double seconds) {
-    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(static_cast<long>(seconds * 1000));
-    const guint tick = g_timeout_add(20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-    bool ok = condition();
-    while (!ok && SteadyClock::now() < deadline) {
-        g_main_context_iteration(nullptr, TRUE);
-        ok = condition();
-    }
-    g_source_remove(tick);
-    return ok;
-}
-
-void runFor(double seconds) {
-    const auto until = SteadyClock::now() + std::chrono::milliseconds(static_cast<long>(seconds * 1000));
-    waitUntil([&] { return SteadyClock::now() >= until; }, seconds + 1);
 }
 
 int awakeCount(const BrowserStore& store) {
@@ -220,13 +200,7 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--tabs") == 0) o.tabs = std::atoi(argv[i + 1]);
     }
 
-    // A private profile: nothing of the user's is read or written.
-    gchar* dir = g_dir_make_tmp("morvela-bench-XXXXXX", nullptr);
-    const std::string home = dir ? dir : "/tmp";
-    g_free(dir);
-    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
+    const std::string home = bench::privateProfile("morvela-bench-XXXXXX");
     auto defaults = std::make_shared<MemoryDefaults>();
     defaults->set("browserLanguage", "en");
     defaults->set("enhancedReadinessConfigured", true);
@@ -246,16 +220,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no loopback server\n");
         return 2;
     }
-    installWebKitEngine();
-    auto app = KestrowaneApp::create(/*unique=*/false);
-    int status = 1;
-    app->signal_activate().connect([&] {
-        Glib::signal_idle().connect_once([&] {
-            status = run(*app, o, server);
-            app->quit();
-        });
-    });
-    app->run(0, nullptr);
+    const int status = bench::runWithFirstWindow([&](KestrowaneApp& app) { return run(app, o, server); });
     g_object_unref(server.soup);
     std::error_code ignored;
     std::filesystem::remove_all(home, ignored);

@@ -6,6 +6,7 @@
 #include "analysis/ai_provider_access.hpp"
 #include "analysis/result_formatter.hpp"
 #include "platform/format.hpp"
+#include "platform/startup.hpp"
 #include "platform/system.hpp"
 
 namespace morvela {
@@ -39,16 +40,20 @@ void BrowserStore::start() {
     hostsIntegrity = HostsIntegrityMonitor::create();
 
     // Without a verified key the AI modules cannot run automatically. When the secret store
-    // cannot be read at all we cannot tell, so the user's choice is left alone.
-    const AIKeyLookup key = AIProviderAccess::lookupKey();
-    if (!key.key && !key.storeUnreadable) {
-        auto set = settings->autoScan.get();
-        if (!set.empty()) {
-            set.erase(SecurityModule::aiPage);
-            set.erase(SecurityModule::aiSection);
+    // cannot be read at all we cannot tell, so the user's choice is left alone. The keyring read
+    // waits for the first frame: no page can finish loading, and so no automatic scan start,
+    // before the window is on screen.
+    afterFirstFrame(weakly(self, [](BrowserStore& s) {
+        const AIKeyLookup key = AIProviderAccess::lookupKey();
+        if (!key.key && !key.storeUnreadable) {
+            auto set = s.settings->autoScan.get();
+            if (!set.empty()) {
+                set.erase(SecurityModule::aiPage);
+                set.erase(SecurityModule::aiSection);
+            }
+            s.settings->autoScan = set;
         }
-        settings->autoScan = set;
-    }
+    }));
 
     // Service changes reach the window on the next turn, one block per announcement.
     auto forward = [&](const Signal<>& serviceWillChange) {
@@ -76,12 +81,18 @@ void BrowserStore::start() {
             });
         }));
 
-    serviceSubscriptions_.add(
-        combineLatest(removeDuplicates(settings->enhancedReadinessEnabled.source()),
-                      removeDuplicates(settings->hostsMonitorIntervalMinutes.source()))(
-            weakly(self, [](BrowserStore& s, const std::pair<bool, double>& v) {
-                s.hostsIntegrity->configure(v.first, v.second);
-            })));
+    // The readiness subscription configures the hosts monitor with the current settings at
+    // once, which reads the hosts file when the check is on; that waits for the first frame.
+    const bool hostsCheckDeferred = StartupGate::held();
+    afterFirstFrame(weakly(self, [hostsCheckDeferred](BrowserStore& s) {
+        s.serviceSubscriptions_.add(
+            combineLatest(removeDuplicates(s.settings->enhancedReadinessEnabled.source()),
+                          removeDuplicates(s.settings->hostsMonitorIntervalMinutes.source()))(
+                [weak = s.weak_from_this()](const std::pair<bool, double>& v) {
+                    if (auto store = weak.lock()) store->hostsIntegrity->configure(v.first, v.second);
+                }));
+        if (hostsCheckDeferred) s.dropStartPageTabUnderHostsBlock();
+    }));
 
     serviceSubscriptions_.add(dropFirst(hostsIntegrity->suspiciousOverrides.source())(
         weakly(self, [](BrowserStore& s, const std::vector<HostsOverride>& overrides) {
@@ -92,8 +103,13 @@ void BrowserStore::start() {
 
     addTab();
 
+    // The first-run sheet follows the window's first frame rather than holding it back.
     if (!settings->enhancedReadinessConfigured.get()) {
-        postWeakly(self, [](BrowserStore& s) { s.sheet = PresentedSheet::readinessSettings; });
+        afterFirstFrame([weak = weak_from_this()] {
+            mainScheduler().post([weak] {
+                if (auto s = weak.lock()) s->sheet = PresentedSheet::readinessSettings;
+            });
+        });
     }
 }
 
@@ -123,6 +139,20 @@ void BrowserStore::hostsReaction(const std::vector<HostsOverride>& overrides) {
     } else if (tabs->empty()) {
         addTab();
     }
+}
+
+// A window whose first hosts check came after its first frame opened its start-page tab before
+// the check; when the check blocks browsing, the window is left without a tab, as it would have
+// started had the check come first. A new check that finds nothing opens a start page again.
+void BrowserStore::dropStartPageTabUnderHostsBlock() {
+    if (!hostsBlockActive()) return;
+    const auto& list = tabs.get();
+    if (list.size() != 1 || !list.front()->isStartPage.get()) return;
+    auto tab = list.front();
+    tabs.modify([](auto& l) { l.clear(); });
+    tabSubscriptions_.erase(tab->id);
+    activeTabID = std::nullopt;
+    addressText = std::string();
 }
 
 void BrowserStore::languageDidChange(const std::string& language) {

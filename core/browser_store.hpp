@@ -106,6 +106,7 @@ private:
     void start();
     void languageDidChange(const std::string& language);
     void hostsReaction(const std::vector<HostsOverride>& overrides);
+    void dropStartPageTabUnderHostsBlock();
 
     SubscriptionBag serviceSubscriptions_;
     std::map<std::string, Subscription> tabSubscriptions_;

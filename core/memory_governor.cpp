@@ -8,6 +8,7 @@
 #include "core/browser_tab.hpp"
 #include "platform/process_tree.hpp"
 #include "platform/scheduler.hpp"
+#include "platform/startup.hpp"
 
 namespace morvela {
 
@@ -100,7 +101,10 @@ MemoryGovernor::MemoryGovernor(UserDefaults& defaults, Dependencies dependencies
 std::shared_ptr<MemoryGovernor> MemoryGovernor::create(UserDefaults& defaults, bool monitoring,
                                                        Dependencies dependencies) {
     std::shared_ptr<MemoryGovernor> g(new MemoryGovernor(defaults, std::move(dependencies)));
-    g->measuredBytes = g->deps_.measure();
+    // Measuring walks the process tree in /proc; the first measurement waits for the first frame.
+    afterFirstFrame([weak = std::weak_ptr<MemoryGovernor>(g)] {
+        if (auto self = weak.lock()) self->measuredBytes = self->deps_.measure();
+    });
     if (monitoring) g->startMonitoring();
     return g;
 }

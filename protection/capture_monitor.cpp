@@ -11,6 +11,7 @@
 
 #include "analysis/text_ops.hpp"
 #include "platform/scheduler.hpp"
+#include "platform/startup.hpp"
 
 namespace morvela {
 
@@ -132,7 +133,8 @@ void CaptureMonitor::start() {
     };
     timer_ =
         mainScheduler().every(Duration(scanIntervalMs), [rescan] { mainScheduler().post(rescan); });
-    mainScheduler().post(rescan);
+    // The first scan of the running processes waits for the first frame.
+    afterFirstFrame([rescan] { mainScheduler().post(rescan); });
 }
 
 std::optional<std::string> CaptureMonitor::knownTool(std::string_view identifier,

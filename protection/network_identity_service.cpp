@@ -10,6 +10,7 @@
 #include "analysis/text_ops.hpp"
 #include "core/url.hpp"
 #include "platform/defaults.hpp"
+#include "platform/startup.hpp"
 
 namespace morvela {
 
@@ -93,8 +94,12 @@ std::shared_ptr<NetworkIdentityService> NetworkIdentityService::create(Options o
 }
 
 void NetworkIdentityService::start() {
-    auto self = shared_from_this();
-    postWeakly(self, [](NetworkIdentityService& s) { s.refresh(); });
+    // The first lookup (and with it the HTTP session and TLS set-up) waits for the first frame.
+    afterFirstFrame([weak = weak_from_this()] {
+        mainScheduler().post([weak] {
+            if (auto s = weak.lock()) s->refresh();
+        });
+    });
     timer_ = mainScheduler().every(Duration(lookupIntervalMs), [weak = weak_from_this()] {
         mainScheduler().post([weak] {
             if (auto s = weak.lock()) s->refresh();

@@ -3,6 +3,7 @@
 #include "analysis/text_ops.hpp"
 #include "core/app_language.hpp"
 #include "platform/scheduler.hpp"
+#include "platform/startup.hpp"
 
 namespace morvela {
 
@@ -45,7 +46,10 @@ std::shared_ptr<RemoteDesktopDetector> RemoteDesktopDetector::create(
 }
 
 void RemoteDesktopDetector::start() {
-    scan();
+    // The first scan of the running processes waits for the first frame.
+    afterFirstFrame([weak = weak_from_this()] {
+        if (auto self = weak.lock()) self->scan();
+    });
     timer_ = mainScheduler().every(Duration(scanIntervalMs), [weak = weak_from_this()] {
         mainScheduler().post([weak] {
             if (auto self = weak.lock()) self->scan();

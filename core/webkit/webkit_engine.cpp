@@ -101,6 +101,50 @@ private:
     std::function<void(bool)> continuation_;
 };
 
+// Whether the display has a touchpad or a touch screen, the devices a back or forward swipe is
+// made with. WebKit keeps a picture of the page for every back-forward entry while swipes are
+// on (to show under the finger), about 3 MB each for a full-window page, up to hundreds of MB;
+// without such a device no swipe can be made and the pictures would only fill memory.
+bool swipeDevicePresent() {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
+    if (!seat) return false;
+    GList* devices = gdk_seat_get_devices(seat, GDK_SEAT_CAPABILITY_ALL_POINTING);
+    bool found = false;
+    for (GList* d = devices; d && !found; d = d->next) {
+        const GdkInputSource source = gdk_device_get_source(GDK_DEVICE(d->data));
+        found = source == GDK_SOURCE_TOUCHPAD || source == GDK_SOURCE_TOUCHSCREEN;
+    }
+    g_list_free(devices);
+    return found;
+}
+
+using UserScriptPtr = BoxedPtr<WebKitUserScript, webkit_user_script_ref, webkit_user_script_unref>;
+
+// The page scripts are fixed texts of the browser: they are read and built once per resource
+// folder and shared by every web view, instead of being read again for every tab.
+const std::vector<UserScriptPtr>& sharedUserScripts() {
+    static std::string builtFor;
+    static std::vector<UserScriptPtr> scripts;
+    const std::string directory = PageScripts::resourceDirectory();
+    if (!scripts.empty() && builtFor == directory) return scripts;
+    scripts.clear();
+    builtFor = directory;
+    for (const auto& script :
+         PageScripts::injectionOrder(directory, TrustedEmailDomains::javaScriptBootstrap())) {
+        WebKitUserScript* userScript =
+            script.isolated
+                ? webkit_user_script_new_for_world(script.source.c_str(),
+                                                   WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                                                   PageScripts::kWorld, nullptr, nullptr)
+                : webkit_user_script_new(script.source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        scripts.push_back(UserScriptPtr::adopt(userScript));
+    }
+    return scripts;
+}
+
 }  // namespace
 
 // ----- creation ------------------------------------------------------------------------------
@@ -122,23 +166,13 @@ void WebKitBrowserEngine::build() {
     webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), TRUE);
     webkit_settings_set_media_playback_requires_user_gesture(settings.get(), FALSE);
     webkit_settings_set_enable_developer_extras(settings.get(), TRUE);
-    webkit_settings_set_enable_back_forward_navigation_gestures(settings.get(), TRUE);
+    webkit_settings_set_enable_back_forward_navigation_gestures(settings.get(), swipeDevicePresent());
     webkit_settings_set_user_agent(settings.get(), modernDesktopUserAgent().c_str());
 
     contentManager_ = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
     WebKitUserContentManager* manager = contentManager_.get();
-    for (const auto& script : PageScripts::injectionOrder(PageScripts::resourceDirectory(),
-                                                          TrustedEmailDomains::javaScriptBootstrap())) {
-        WebKitUserScript* userScript =
-            script.isolated
-                ? webkit_user_script_new_for_world(script.source.c_str(),
-                                                   WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-                                                   PageScripts::kWorld, nullptr, nullptr)
-                : webkit_user_script_new(script.source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-        webkit_user_content_manager_add_script(manager, userScript);
-        webkit_user_script_unref(userScript);
+    for (const auto& userScript : sharedUserScripts()) {
+        webkit_user_content_manager_add_script(manager, userScript.get());
     }
 
     // Connect before registering, so that no message can arrive unheard.
@@ -782,6 +816,12 @@ WebKitWebsiteDataTypes webKitDataTypes(const std::vector<WebsiteDataType>& types
         }
     }
     return static_cast<WebKitWebsiteDataTypes>(flags);
+}
+
+void prepareWebEngine() {
+    // The default network session with its website-data manager, and the page scripts.
+    webkit_network_session_get_default();
+    sharedUserScripts();
 }
 
 void installWebKitEngine() {

@@ -150,6 +150,11 @@ private:
 // tab and the website-data remover of the default network session. Call once at start.
 void installWebKitEngine();
 
+// Sets up what the first web view needs and the start page does not: the default network
+// session and the page scripts. The application calls it once its first window is drawn, so the
+// first page does not wait for it; a web view built earlier sets them up itself.
+void prepareWebEngine();
+
 // The WebKit website-data flags of the given types.
 WebKitWebsiteDataTypes webKitDataTypes(const std::vector<WebsiteDataType>& types);
 

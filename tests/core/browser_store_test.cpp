@@ -4,6 +4,7 @@
 
 #include "core/browser_store.hpp"
 #include "platform/files.hpp"
+#include "platform/startup.hpp"
 #include "tests/support/fake_engine.hpp"
 #include "tests/support/test_env.hpp"
 
@@ -74,6 +75,35 @@ TEST_F(BrowserStoreTest, AIModulesLeaveTheAutomaticSetWithoutAKey) {
         EXPECT_EQ(defaults->stringArray("autoScanModules"), c.expected);
         EXPECT_GT(defaults->writes, writes);  // written back even when nothing changed
     }
+}
+
+// The browser's own start holds back what the first frame does not need; the window gets its
+// start-page tab at once and the rest follows, in start-up order, once the frame is drawn.
+TEST_F(BrowserStoreTest, WorkHeldForTheFirstFrameRunsInOrderAfterIt) {
+    struct Gate {
+        Gate() { StartupGate::hold(); }
+        ~Gate() { StartupGate::release(); }
+    } gate;
+    defaults->set("autoScanModules", nlohmann::json::array({"Phishing", "AiPage"}));
+    int lookups = 0;
+    NetworkIdentityService::setFetcherForTesting(
+        [&](const std::string&, Duration, std::function<void(NetworkIdentityService::Reply)>) { ++lookups; });
+    resetShared();
+    auto store = BrowserStore::create();
+    ASSERT_EQ(store->tabs->size(), 1u);
+    EXPECT_TRUE(store->activeTab()->isStartPage.get());
+    EXPECT_EQ(store->serviceSubscriptionCount(), 11u);  // the readiness subscription waits
+    EXPECT_EQ(defaults->stringArray("autoScanModules"), (std::vector<std::string>{"Phishing", "AiPage"}));
+    scheduler->runPending();
+    EXPECT_EQ(store->sheet.get(), std::nullopt);  // the first-run sheet waits for the frame too
+    EXPECT_EQ(lookups, 0);  // the public-address lookup waits
+
+    StartupGate::release();
+    EXPECT_EQ(store->serviceSubscriptionCount(), 12u);
+    EXPECT_EQ(defaults->stringArray("autoScanModules"), std::vector<std::string>{"Phishing"});
+    scheduler->runPending();
+    EXPECT_EQ(store->sheet.get(), PresentedSheet::readinessSettings);
+    EXPECT_EQ(lookups, 1);
 }
 
 TEST_F(BrowserStoreTest, ServiceChangesAreForwardedOnTheNextTurnAndTabChangesAtOnce) {

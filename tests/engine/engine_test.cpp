@@ -61,6 +61,26 @@ TEST_F(WebEngineTest, AcceptLanguageAndUserAgentReachTheServerAndAFinishedLoadIs
     EXPECT_EQ(tab->url->absoluteString(), server.url("/next"));
 }
 
+// Swipe navigation makes WebKit keep a picture of the page for every back-forward entry; where
+// no touchpad or touch screen can make the swipe (this virtual display has only a virtual
+// pointer), the web view keeps no such pictures.
+TEST_F(WebEngineTest, NoSwipeNavigationWithoutATouchpadOrTouchScreen) {
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+    GList* devices = gdk_seat_get_devices(seat, GDK_SEAT_CAPABILITY_ALL_POINTING);
+    for (GList* d = devices; d; d = d->next) {
+        const GdkInputSource source = gdk_device_get_source(GDK_DEVICE(d->data));
+        if (source == GDK_SOURCE_TOUCHPAD || source == GDK_SOURCE_TOUCHSCREEN) {
+            g_list_free(devices);
+            GTEST_SKIP() << "this display has a touchpad or touch screen";
+        }
+    }
+    g_list_free(devices);
+    server.page("/", "<p>page</p>");
+    auto tab = openTab(server.url("/"));
+    WebKitSettings* settings = webkit_web_view_get_settings(engineOf(tab)->view());
+    EXPECT_FALSE(webkit_settings_get_enable_back_forward_navigation_gestures(settings));
+}
+
 TEST_F(WebEngineTest, AFailedLoadKeepsItsErrorAndRecordsNothing) {
     const std::string address = "http://127.0.0.1:" + std::to_string(closedPort()) + "/";
     store->addTab(Url::parse(address));

@@ -11,7 +11,9 @@
 #include "core/settings_store.hpp"
 #include "ui/window/browser_commands.hpp"
 #include "ui/sheets/sheets.hpp"
+#include "platform/startup.hpp"
 #include "ui/window/browser_view.hpp"
+#include "ui/window/first_frame.hpp"
 
 namespace morvela {
 
@@ -26,6 +28,7 @@ Glib::RefPtr<KestrowaneApp> KestrowaneApp::create(bool unique) {
 
 void KestrowaneApp::on_startup() {
     Gtk::Application::on_startup();
+    StartupTimeline::mark("gtk-ready");
     auto settings = SettingsStore::shared();
     // The window group keeps the application alive without windows, like a document app.
     hold();
@@ -89,6 +92,7 @@ void KestrowaneApp::openWindow() {
         Glib::signal_idle().connect_once([window] { delete window; });
     });
     add_window(*window);
+    releaseStartupAfterFirstFrame(GTK_WIDGET(window->gobj()));
     window->present();
 }
 

@@ -1,0 +1,118 @@
+#include "ui/window/first_frame.hpp"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/webkit/webkit_engine.hpp"
+#include "platform/startup.hpp"
+
+// Last: Xlib's macros (None, Bool, Status) must not reach the headers above.
+#include <X11/Xlib.h>
+
+namespace morvela {
+
+namespace {
+
+// Should the window never draw (started hidden), the held work runs after this long anyway.
+constexpr guint kLongestHoldSeconds = 10;
+
+RendererChoice& chosen() {
+    static RendererChoice c = RendererChoice::toolkitDefault;
+    return c;
+}
+
+bool& watching() {
+    static bool w = false;
+    return w;
+}
+
+// The extensions of the X server GTK is about to open (a connection of our own, for one request).
+std::vector<std::string> x11Extensions() {
+    std::vector<std::string> out;
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy) return out;
+    int count = 0;
+    char** names = XListExtensions(dpy, &count);
+    for (int i = 0; names && i < count; ++i) out.emplace_back(names[i]);
+    if (names) XFreeExtensionList(names);
+    XCloseDisplay(dpy);
+    return out;
+}
+
+// GDK picks Wayland when it can, unless GDK_BACKEND says otherwise.
+bool displayIsX11() {
+    const char* backend = g_getenv("GDK_BACKEND");
+    if (backend && *backend) return g_str_has_prefix(backend, "x11");
+    const char* wayland = g_getenv("WAYLAND_DISPLAY");
+    return !wayland || !*wayland;
+}
+
+void openGate(GtkWidget* window) {
+    if (!StartupGate::held()) return;
+    StartupGate::release();
+    StartupTimeline::mark("held-work-done");
+    std::string renderer = "renderer=";
+    GskRenderer* r = window ? gtk_native_get_renderer(GTK_NATIVE(window)) : nullptr;
+    renderer += r ? G_OBJECT_TYPE_NAME(r) : "none";
+    renderer += std::string(" choice=") + rendererChoiceName(chosen());
+    // The web engine is prepared on a later turn of its own, so that whatever comes first (input,
+    // the first-run sheet) is not kept waiting behind it.
+    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, +[](gpointer data) -> gboolean {
+        std::unique_ptr<std::string> extra(static_cast<std::string*>(data));
+        prepareWebEngine();
+        StartupTimeline::mark("engine-ready");
+        StartupTimeline::print(*extra);
+        return G_SOURCE_REMOVE;
+    }, new std::string(renderer), nullptr);
+}
+
+}  // namespace
+
+void chooseRendererBeforeDisplay() {
+    RendererFacts facts = rendererFactsFromSystem();
+    facts.x11 = displayIsX11();
+    // Asking the X server costs a connection; only needed when there is a GPU to reach at all.
+    if (facts.x11 && facts.gpuDeviceNode && !facts.gskRenderer) facts.x11Extensions = x11Extensions();
+    chosen() = chooseRenderer(facts);
+    if (chosen() == RendererChoice::cairo) {
+        g_setenv("GSK_RENDERER", "cairo", TRUE);
+        const char* debug = g_getenv("GDK_DEBUG");
+        const std::string flags = debug && *debug ? std::string(debug) + ",gl-disable" : "gl-disable";
+        g_setenv("GDK_DEBUG", flags.c_str(), TRUE);
+    }
+    StartupTimeline::mark("renderer-chosen");
+}
+
+void releaseStartupAfterFirstFrame(GtkWidget* window) {
+    if (!StartupGate::held() || watching()) return;
+    watching() = true;
+    g_object_ref(window);
+    g_signal_connect(window, "map", G_CALLBACK(+[](GtkWidget*, gpointer) {
+                         StartupTimeline::mark("window-mapped");
+                     }),
+                     nullptr);
+    // After the first paint the frame is on its way to the screen; the held work runs on the
+    // next idle turn, behind the frame's own requests.
+    g_signal_connect(window, "realize", G_CALLBACK(+[](GtkWidget* w, gpointer) {
+                         GdkFrameClock* clock = gtk_widget_get_frame_clock(w);
+                         if (!clock) return;
+                         g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock* c, gpointer data) {
+                                              StartupTimeline::mark("first-frame");
+                                              g_signal_handlers_disconnect_by_data(c, data);
+                                              g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, +[](gpointer win) -> gboolean {
+                                                  openGate(GTK_WIDGET(win));
+                                                  return G_SOURCE_REMOVE;
+                                              }, g_object_ref(data), g_object_unref);
+                                          }),
+                                          w);
+                     }),
+                     nullptr);
+    g_timeout_add_seconds_full(G_PRIORITY_DEFAULT, kLongestHoldSeconds, +[](gpointer win) -> gboolean {
+        openGate(nullptr);
+        g_object_unref(win);
+        return G_SOURCE_REMOVE;
+    }, window, nullptr);
+}
+
+}  // namespace morvela
