@@ -52,6 +52,8 @@ constexpr Sentence kPhishingReasons[] = {
      "Подпись ссылки скрывает другой домен назначения."},
     {"urgency-login-copy", "The page pressures the visitor to verify or restore an account.",
      "Страница торопит посетителя подтвердить или восстановить учётную запись."},
+    {"kit-form-handler", "The sign-in form sends what is typed to a script placed beside the page, as phishing kits do.",
+     "Форма входа отправляет введённые данные скрипту рядом со страницей, как это делают фишинговые наборы."},
 };
 
 constexpr Sentence kScamReasons[] = {

@@ -428,9 +428,21 @@
     const URL_KEYWORDS = ['login', 'signin', 'sign-in', 'logon', 'verify', 'verification', 'secure', 'security', 'account',
       'update', 'confirm', 'unlock', 'suspend', 'restore', 'recover', 'billing', 'webscr', 'wallet', 'authenticate',
       'validation', 'authorize', 'password', 'vhod', 'lichnyi-kabinet', 'kabinet', 'support', 'helpdesk', 'refund', 'payment'];
-    const SSO_DOMAINS = ['okta.com', 'oktapreview.com', 'auth0.com', 'onelogin.com', 'pingidentity.com', 'microsoftonline.com',
-      'google.com', 'apple.com', 'amazoncognito.com', 'duosecurity.com', 'salesforce.com', 'force.com', 'yandex.ru', 'vk.com',
-      'gosuslugi.ru', 'sberbank.ru', 'tinkoff.ru', 'tbank.ru', 'mail.ru', 'cloudflareaccess.com', 'jumpcloud.com'];
+    // Identity and payment services a site's own form may rightly post to.
+    const SSO_DOMAINS = ['okta.com', 'oktapreview.com', 'okta-emea.com', 'auth0.com', 'onelogin.com', 'pingidentity.com', 'pingone.com',
+      'microsoftonline.com', 'live.com', 'b2clogin.com', 'google.com', 'apple.com', 'amazoncognito.com', 'duosecurity.com',
+      'salesforce.com', 'force.com', 'yandex.ru', 'vk.com', 'vk.ru', 'ok.ru', 'gosuslugi.ru', 'mos.ru', 'sberbank.ru', 'sber.ru',
+      'tinkoff.ru', 'tbank.ru', 'mail.ru', 'cloudflareaccess.com', 'jumpcloud.com', 'github.com', 'gitlab.com', 'facebook.com',
+      'twitter.com', 'x.com', 'linkedin.com', 'keycloak.org', 'fusionauth.io', 'stytch.com', 'clerk.com', 'workos.com',
+      'descope.com', 'frontegg.com', 'login.gov', 'id.me',
+      // card and wallet payments
+      'stripe.com', 'stripe.network', 'paypal.com', 'braintreegateway.com', 'braintree-api.com', 'adyen.com', 'adyenpayments.com',
+      'checkout.com', 'squareup.com', 'square.com', 'authorize.net', 'worldpay.com', 'sagepay.com', 'opayo.co.uk', 'klarna.com',
+      'mollie.com', 'payu.com', 'payu.ru', '2checkout.com', 'cybersource.com', 'globalpay.com', 'nmi.com', 'paddle.com',
+      'shopify.com', 'shopifycs.com', 'razorpay.com', 'paystack.co', 'flutterwave.com', 'mercadopago.com', 'wayforpay.com',
+      'liqpay.ua', 'fondy.eu', 'cloudpayments.ru', 'yoomoney.ru', 'yookassa.ru', 'robokassa.ru', 'payanyway.ru', 'uniteller.ru',
+      'payonline.ru', 'paymaster.ru', 'rbkmoney.ru', 'alfabank.ru', 'vtb.ru', 'gazprombank.ru', 'raiffeisen.ru', 'nspk.ru',
+      'qiwi.com', 'ecommpay.com', 'paysera.com', 'payone.com', 'computop.com', 'nexi.it', 'ingenico.com', 'payment.ru'];
     const REDIRECTORS = ['t.co', 'lnkd.in', 'facebook.com', 'instagram.com', 'google.com', 'vk.com', 'list-manage.com',
       'sendgrid.net', 'mailchi.mp', 'hubspotlinks.com', 'safelinks.protection.outlook.com', 'outlook.com', 'urldefense.com',
       'mandrillapp.com', 'sparkpostmail.com', 'mailgun.org', 'exacttarget.com', 'yandex.ru', 'away.vk.com', 'linkedin.com'];
@@ -545,20 +557,102 @@
     const RECOVERY_RE = /(?:recovery|seed|secret|mnemonic|backup|wallet)\s+(?:phrase|words)|(?:12|24|twelve|twenty-four)[\s-]+words?\s+(?:phrase|seed)?|private\s+key|фраз\S*\s+восстановлени\S*|сид[\s-]?фраз\S*|секретн\S*\s+фраз\S*|мнемоническ\S*|seed[\s-]?phrase|приватн\S*\s+ключ\S*/i;
     const SIGNIN_WORDS = /sign\s?in|log\s?in|log\s?on|password|account|verify|вход|войти|войдите|авториз|пароль|личный кабинет|учётн|учетн|аккаунт/i;
     const THIRD_PARTY_MENTION = /(?:(?:sign|log)\s?(?:in|on|up)|continue|register|pay|checkout|buy|connect|share|follow us|войти|вход|продолжить|оплатить|оплата|зарегистрироваться|поделиться|мы в)\s+(?:with|using|via|through|on|by|через|с помощью|с)\s+[a-zа-яё0-9.\- ]{2,25}|(?:we accept|accepted|принимаем|способы оплаты)[^.\n]{0,80}/gi;
+    // A brand named as a place to follow or talk to the site ("our Telegram channel", "Мы ВКонтакте")
+    // is a reference, not the brand the page presents itself as.
+    const REFERENCE_MENTION = /(?:^|[^a-zа-яё0-9])(?:(?:наш|наша|наше|мы|our|join|follow|find)\s+(?:us\s+)?(?:в|во|on|in|at)?\s*)[a-zа-яё0-9.\-]{2,25}|[a-zа-яё0-9.]{2,25}[\s-]+(?:канал\S*|channel|group|группа|группе|чат\S*|chat|community|сообществ\S*|page)(?![a-zа-яё])/gi;
+    // Words of the sign-in screen itself; an ambiguous brand word ("outlook") counts only next to them.
+    const LOGIN_SCREEN_WORDS = /sign\s?in|log\s?in|log\s?on|password|account|web\s?app|e-?mail|mail|вход|войти|пароль|почт|аккаунт/i;
 
     const brandPatterns = new Map();
     function brandMentions(text, brands) {
-      const clean = String(text || '').replace(THIRD_PARTY_MENTION, ' ');
+      const clean = String(text || '').replace(THIRD_PARTY_MENTION, ' ').replace(REFERENCE_MENTION, ' ');
       const found = [];
       for (const b of brands) {
         if (!brandPatterns.has(b.name)) {
-          const words = [...new Set([...b.text, b.name.toLowerCase()])].map((w) => w.replace(/[.*+?^${}()|[\]\\]/g, '\\$&'));
-          brandPatterns.set(b.name, wordRe(words.join('|')));
+          const esc = (w) => w.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+          const ambiguous = new Set(b.ambiguous || []);
+          const words = [...new Set([...b.text, b.name.toLowerCase()])].filter((w) => !ambiguous.has(w)).map(esc);
+          brandPatterns.set(b.name, { re: wordRe(words.join('|')), weak: ambiguous.size ? wordRe([...ambiguous].map(esc).join('|')) : null });
         }
-        if (brandPatterns.get(b.name).test(clean)) found.push(b);
+        const p = brandPatterns.get(b.name);
+        if (p.re.test(clean) || (p.weak && clean.split('\n').some((line) => p.weak.test(line) && LOGIN_SCREEN_WORDS.test(line.replace(p.weak, ' '))))) found.push(b);
       }
       return found;
     }
+
+    // ---- Who the page says it is -----------------------------------------------------------------
+    const TRANSLIT = { а: 'a', б: 'b', в: 'v', г: 'g', д: 'd', е: 'e', ё: 'e', ж: 'zh', з: 'z', и: 'i', й: 'i', к: 'k', л: 'l', м: 'm',
+      н: 'n', о: 'o', п: 'p', р: 'r', с: 's', т: 't', у: 'u', ф: 'f', х: 'h', ц: 'c', ч: 'ch', ш: 'sh', щ: 'sh', ъ: '', ы: 'y', ь: '',
+      э: 'e', ю: 'u', я: 'a' };
+    // Latin letters of a name, with Russian transliterated and the usual spelling variants folded
+    // ("Строймастер" and "stroymaster", "Гимназия" and "gimnazia" meet).
+    const foldName = (text) => {
+      let out = '';
+      for (const ch of String(text).toLowerCase()) out += TRANSLIT[ch] !== undefined ? TRANSLIT[ch] : ch;
+      return out.replace(/kh/g, 'h').replace(/ts/g, 'c').replace(/[yj]/g, 'i').replace(/ia|ya/g, 'a').replace(/ks/g, 'x').replace(/ph/g, 'f');
+    };
+    const GENERIC_NAME_WORDS = new Set(('sign login logon account accounts portal online welcome home page official secure security logo image ' +
+      'brand panel admin main site header footer user users member members area client clients customer service center centre ' +
+      'verify update mail email webmail cabinet kabinet lichnii vhod vhoda voiti parol avtorizacia upravlenia stranica glavnaa ' +
+      'reviews review news index default the and for with your shared share document documents file files invoice message ' +
+      'messages notice delivery parcel tracking track payment billing').split(' '));
+    // True when a logo, the site name or a title segment names the site the page is on (and no
+    // brand of the list): such a page speaks for itself, and a brand elsewhere on it is content.
+    function ownIdentity(f, parts, brands) {
+      // Anyone picks the name under a free host, so a page there cannot vouch for itself this way.
+      if (ipKind(parts.host) || isFreeHost(parts.host)) return false;
+      const label = foldName([...parts.sub, parts.label].join(' ')).replace(/[^a-z0-9]/g, '');
+      if (!label) return false;
+      // A title that names a brand is the brand's page, whatever else it says.
+      const segments = brandMentions(f.title, brands).length ? [] : String(f.title || '').split(/\s+[|–—·:‹›«»\-]\s+|\s+[|‹›]\s*/);
+      const candidates = [f.siteName || '', ...(segments.length > 1 ? segments : []),
+        ...(f.marks || []).filter((m) => m.kind === 'logo').map((m) => m.text)];
+      for (const c of candidates) {
+        if (!c || brandMentions(c, brands).length) continue;
+        for (const w of foldName(c).split(/[^a-z0-9]+/)) {
+          if (w.length < 4 || GENERIC_NAME_WORDS.has(w) || /^\d+$/.test(w)) continue;
+          if (label.includes(w.slice(0, 5))) return true;
+        }
+      }
+      return false;
+    }
+
+    // Brands of the list named by one page mark (a logo's alt text or file name, an icon's address).
+    function brandsOfMark(mark, brands) {
+      const tokens = new Set(foldName(mark.text).split(/[^a-z0-9]+/).filter(Boolean));
+      const out = brands.filter((b) => b.labels.some((l) => tokens.has(l)) || (mark.host && b.domains.some((d) => hostMatches(mark.host, d))));
+      for (const b of brandMentions(mark.text, brands)) if (!out.includes(b)) out.push(b);
+      return out;
+    }
+
+    // The brands a credential page presents itself as: name -> {brand, kinds}. The sign-in box's own
+    // heading, labels and logo count on any page; the page's title, headings, logos, icon and
+    // pictures loaded from a brand's own servers count only when the page shows no identity of
+    // its own; the field names of one brand's sign-in form count everywhere.
+    function presentedBrands(f, brands, credForms, identity) {
+      const found = new Map();
+      const note = (b, kind) => {
+        if (!found.has(b.name)) found.set(b.name, { brand: b, kinds: new Set() });
+        found.get(b.name).kinds.add(kind);
+      };
+      for (const form of credForms) {
+        for (const b of brandMentions(form.evidence || '', brands)) note(b, 'form');
+        const fields = new Set(form.fields || []);
+        for (const b of brands) if ((b.fields || []).some((x) => fields.has(x))) note(b, 'fields');
+      }
+      if (!identity) {
+        for (const b of brandMentions(f.title, brands)) note(b, SIGNIN_WORDS.test(f.title) ? 'title-signin' : 'title');
+        for (const b of brandMentions(f.headings.slice(0, 6).join('\n'), brands)) note(b, 'heading');
+        for (const m of f.marks || []) for (const b of brandsOfMark(m, brands)) note(b, m.host && b.domains.some((d) => hostMatches(m.host, d)) ? 'hotlink' : m.kind);
+      }
+      return found;
+    }
+
+    // Phishing kits are dropped into the content folders of hacked sites and post to a script of
+    // their own beside the page.
+    const KIT_FOLDER = /\/(?:wp-content|wp-includes|\.well-known|cgi-bin|images\/stories|sites\/default\/files|administrator\/(?:components|modules|templates|cache|tmp|language))\/|\/(?:uploads?|cache|tmp|plugins|themes|templates|modules|components|media|vendor|files|images|assets)\/(?:[^/]+\/){2,}/i;
+    const LOCAL_SCRIPT = /^(?:\.\/)?[\w.-]+\.(?:php\d?|aspx?|cgi|pl|jsp)(?:[?#]|$)/i;
+    const SCRIPT_POST = /(?:fetch|\.open|\.post|\.ajax|action\s*=|url\s*:)\s*\(?\s*(?:['"]POST['"]\s*,\s*)?['"]((?:\.\/)?[\w.-]+\.(?:php\d?|aspx?|cgi|pl|jsp)|https?:\/\/[^'"\s]+)['"]/gi;
 
     // The phishing verdict from gathered page facts.
     function detectPhishing(f) {
@@ -602,14 +696,35 @@
       }
 
       // The brand the page presents, against the domain it is on.
-      if (!ownBrand && !onTrusted) {
-        const prominent = [f.title, ...f.headings.slice(0, 6), ...f.logos].join(' \n ');
-        const formText = credForms.map((x) => x.context).join(' \n ');
-        const strong = brandMentions(prominent, brands);
-        const weak = hasCreds && SIGNIN_WORDS.test(formText) ? brandMentions(formText, brands) : [];
-        const presented = [...new Set([...strong, ...weak])];
-        if (hasCreds || f.recoveryInputs) {
-          for (const b of presented.slice(0, 2)) add(`credential-brand-mismatch:${b.name}`, strong.includes(b) ? 0.55 : 0.4);
+      let mismatch = false;
+      if (!ownBrand && !onTrusted && (hasCreds || f.recoveryInputs)) {
+        const identity = ownIdentity(f, parts, brands);
+        const presented = [...presentedBrands(f, brands, credForms, identity).values()];
+        // Evidence of two kinds, or of the sign-in box itself, is a page dressed as the brand.
+        const strength = (p) => (p.kinds.size >= 2 || p.kinds.has('form') || p.kinds.has('fields') || p.kinds.has('title-signin') ? 0.55 : 0.45);
+        presented.sort((x, y) => strength(y) - strength(x));
+        for (const p of presented.slice(0, 2)) add(`credential-brand-mismatch:${p.brand.name}`, strength(p));
+        mismatch = presented.length > 0;
+      }
+      if (hasCreds) {
+        // A sign-in page in a hacked site's content folders.
+        if (KIT_FOLDER.test(url.pathname) && !/\/wp-login\.php$|\/administrator\/(?:index\.php)?$/i.test(url.pathname)) add('phishing-url-pattern', 0.25);
+        if (mismatch) {
+          // A page dressed as somebody else's sign-in, sending what is typed to a script of its own
+          // or to a third site from its scripts.
+          let local = credForms.some((x) => LOCAL_SCRIPT.test(x.actionRaw || ''));
+          for (const src of f.inlineScripts) {
+            for (const m of src.matchAll(SCRIPT_POST)) {
+              const target = m[1];
+              if (/^https?:/i.test(target)) {
+                const h = hostOf(target);
+                if (h && registrableOf(h) !== parts.registrable && !SSO_DOMAINS.some((d) => hostMatches(h, d))) add('credential-form-external-action', 0.35);
+              } else {
+                local = true;
+              }
+            }
+          }
+          if (local) add('kit-form-handler', 0.15);
         }
       }
 
@@ -1076,7 +1191,7 @@
 
     function describeInputs(root) {
       const inputs = root.querySelectorAll('input, textarea, select');
-      const info = { password: false, card: false, textInputs: 0, textareas: 0, phrase: 0 };
+      const info = { password: false, card: false, textInputs: 0, textareas: 0, phrase: 0, fields: [] };
       for (const el of inputs) {
         const type = (el.getAttribute('type') || 'text').toLowerCase();
         if (['hidden', 'submit', 'button', 'image', 'reset', 'checkbox', 'radio', 'file'].includes(type)) continue;
@@ -1084,6 +1199,7 @@
         const name = [el.name, el.id, el.getAttribute('placeholder'), el.getAttribute('aria-label'), auto, el.getAttribute('inputmode') === 'numeric' ? '' : ''].join(' ');
         if (type === 'password' || /current-password|new-password/.test(auto)) info.password = true;
         if (/cc-number|cc-csc/.test(auto) || CARD_NAME.test(name) || CVV_NAME.test(name)) info.card = true;
+        if (info.fields.length < 20 && (el.name || el.id)) info.fields.push(String(el.name || el.id).toLowerCase());
         if (el.tagName === 'TEXTAREA') info.textareas++;
         else info.textInputs++;
         if (PHRASE_NAME.test(name)) info.phrase++;
@@ -1115,14 +1231,15 @@
         for (const form of doc.forms) {
           const info = describeInputs(form);
           if (!info.textInputs && !info.textareas && !info.password) continue;
-          forms.push({ action: form.getAttribute('action') ? form.action : '', ...info, context: formContext(form) });
+          const actionRaw = form.getAttribute('action') || '';
+          forms.push({ action: actionRaw ? form.action : '', actionRaw, ...info, context: formContext(form), evidence: formEvidence(form) });
           if (forms.length > 40) break;
         }
         // Inputs outside any form (script-driven sign-in boxes).
         const loose = [...doc.querySelectorAll('input[type=password], input[autocomplete*=cc-], input[name*=card i], input[name*=cvv i]')].filter((el) => !el.form);
         if (loose.length) {
           const box = loose[0].closest('div, section, main, body') || doc.body;
-          forms.push({ action: '', ...describeInputs(box), context: formContext(box) });
+          forms.push({ action: '', actionRaw: '', ...describeInputs(box), context: formContext(box), evidence: formEvidence(box) });
         }
         return forms;
       });
@@ -1139,27 +1256,40 @@
         }
         return links;
       });
-      lazy(f, 'logos', () => {
-        const logos = [];
+      // Logos, the page's icon and pictures served by another site, for the brand the page shows.
+      lazy(f, 'marks', () => {
+        const marks = [];
         const pageSite = registrableOf(location.hostname);
-        // A logo inside a button, or inside a link to another site, is a "continue with ..." or
-        // partner badge, not the brand the page presents.
-        const foreign = (el) => {
-          if (el.closest('button, [role=button]')) return true;
-          const a = el.closest('a[href]');
-          return !!a && /^https?:/i.test(a.href) && registrableOf(hostOf(a.href)) !== pageSite;
-        };
+        for (const link of doc.querySelectorAll('link[rel~=icon i], link[rel=apple-touch-icon i], link[rel=mask-icon i]')) {
+          if (marks.length >= 4) break;
+          const href = link.href || '';
+          marks.push({ kind: 'icon', text: href.split(/[?#]/)[0].split('/').pop(), host: hostOf(href) });
+        }
         for (const img of doc.images) {
-          if (logos.length >= 20) break;
-          const meta = `${img.alt || ''} ${img.id || ''} ${img.className || ''} ${(img.getAttribute('src') || '').split(/[?#]/)[0].split('/').pop()}`;
-          if (/logo|brand|лого/i.test(meta) && !foreign(img)) logos.push(meta.replace(/[-_.]/g, ' '));
+          if (marks.length >= 40) break;
+          if (foreignMark(img, pageSite)) continue;
+          const src = img.currentSrc || img.src || '';
+          const host = hostOf(src);
+          const file = (img.getAttribute('src') || '').split(/[?#]/)[0].split('/').pop();
+          const meta = `${img.alt || ''} ${img.id || ''} ${typeof img.className === 'string' ? img.className : ''} ${file}`;
+          const offSite = host && registrableOf(host) !== pageSite;
+          if (/logo|brand|лого/i.test(meta) || img.closest('header, [class*=logo i], [id*=logo i], [class*=brand i]')) {
+            marks.push({ kind: 'logo', text: meta.replace(/[-_.]/g, ' '), host: offSite ? host : '' });
+          } else if (offSite) {
+            marks.push({ kind: 'image', text: '', host });
+          }
         }
-        for (const el of doc.querySelectorAll('[class*=logo i], [id*=logo i], [aria-label*=logo i]')) {
-          if (logos.length >= 30) break;
-          if (foreign(el)) continue;
-          logos.push(`${el.getAttribute('aria-label') || ''} ${textOf(el, 60)}`);
+        for (const el of doc.querySelectorAll('[class*=logo i]:not(img), [id*=logo i]:not(img)')) {
+          if (marks.length >= 50) break;
+          if (foreignMark(el, pageSite)) continue;
+          const text = `${el.getAttribute('aria-label') || ''} ${textOf(el, 60)}`.trim();
+          if (text) marks.push({ kind: 'logo', text, host: '' });
         }
-        return logos;
+        return marks;
+      });
+      lazy(f, 'siteName', () => {
+        const m = doc.querySelector('meta[property="og:site_name"], meta[name=application-name i]');
+        return m ? (m.getAttribute('content') || '').slice(0, 100) : '';
       });
       const scriptTags = () => {
         const scripts = [], inline = [];
@@ -1207,6 +1337,36 @@
       lazy(f, 'globals', () => pageGlobals());
       factsCache = { url, count, at: now, facts: f };
       return f;
+    }
+
+    // A logo inside a button, or inside a link to another site, is a "continue with ..." or partner
+    // badge, not the brand the page presents.
+    function foreignMark(el, pageSite) {
+      if (el.closest('button, [role=button]')) return true;
+      const a = el.closest('a[href]');
+      return !!a && /^https?:/i.test(a.href) && registrableOf(hostOf(a.href)) !== pageSite;
+    }
+
+    // What the sign-in box itself shows: the headings, logos and labels of the smallest block
+    // around the form (not the page around it), without links to other sites.
+    function formEvidence(form) {
+      // The box ends at the first block that carries a heading of its own.
+      const HEADING = 'h1, h2, h3, h4, legend, [role=heading]';
+      let box = form;
+      for (let up = form.parentElement, i = 0; up && i < 4 && up !== document.body && !box.querySelector(HEADING); up = up.parentElement, i++) {
+        if ((up.textContent || '').length > 1500) break;
+        box = up;
+      }
+      const pageSite = registrableOf(location.hostname);
+      const bits = [];
+      for (const el of box.querySelectorAll('h1, h2, h3, h4, legend, label, button, [role=heading], [class*=title i], [class*=logo i], [class*=header i], img, input')) {
+        if (bits.length > 40) break;
+        if (foreignMark(el, pageSite) && el.tagName !== 'BUTTON') continue;
+        if (el.tagName === 'IMG') bits.push(`${el.alt || ''} ${(el.getAttribute('src') || '').split(/[?#]/)[0].split('/').pop().replace(/[-_.]/g, ' ')}`);
+        else if (el.tagName === 'INPUT') bits.push(el.getAttribute('placeholder') || '', el.getAttribute('aria-label') || '', /^(?:submit|button)$/i.test(el.type) ? el.value : '');
+        else if (el.tagName === 'BUTTON' || !el.querySelector('h1, h2, h3, h4, input, form, p, div')) bits.push(textOf(el, 120));
+      }
+      return bits.filter(Boolean).join('\n').slice(0, 1500);
     }
 
     function formContext(root) {

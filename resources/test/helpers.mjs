@@ -21,7 +21,7 @@ export function loadBundle({ trusted = TRUSTED } = {}) {
 // Page facts as the bundle gathers them from a document, with empty defaults.
 export function facts(partial = {}) {
   return {
-    url: 'https://example.com/', title: '', headings: [], text: '', forms: [], links: [], logos: [], scripts: [],
+    url: 'https://example.com/', title: '', headings: [], text: '', forms: [], links: [], marks: [], siteName: '', scripts: [],
     inlineScripts: [], assets: [], requests: [], generators: [], newsLike: false, recoveryInputs: false, globals: {},
     matches: () => false, ...partial,
   };
