@@ -67,6 +67,8 @@ constexpr Sentence kScamReasons[] = {
      "Для получения денег предлагают ввести данные карты или перейти по внешней ссылке."},
     {"urgency-or-distress-excuse", "Urgency or a personal excuse is used to bypass normal checks.",
      "Срочность или личные обстоятельства используются, чтобы избежать обычной проверки."},
+    {"fake-safe-deal", "A “safe deal” or delivery payment is offered through the other party’s own link or service.",
+     "«Безопасную сделку» или оплату доставки предлагают провести по ссылке или через сервис другой стороны."},
 };
 
 constexpr Sentence kPsyOpsReasons[] = {
