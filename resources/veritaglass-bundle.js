@@ -369,7 +369,9 @@
     function matchRules(text, rules, { negation = true, awareness = false } = {}) {
       const hits = [];
       for (const rule of rules) {
-        const re = new RegExp(rule.re.source, rule.re.flags.includes('g') ? rule.re.flags : rule.re.flags + 'g');
+        // Rules written with the "g" flag are compiled once and reused.
+        const re = rule.re.global ? rule.re : new RegExp(rule.re.source, rule.re.flags + 'g');
+        re.lastIndex = 0;
         let count = 0, sample = '';
         let m;
         while ((m = re.exec(text)) && count < 20) {
@@ -605,16 +607,17 @@
       if (!label) return false;
       // A title that names a brand is the brand's page, whatever else it says.
       const segments = brandMentions(f.title, brands).length ? [] : String(f.title || '').split(/\s+[|–—·:‹›«»\-]\s+|\s+[|‹›]\s*/);
-      const candidates = [f.siteName || '', ...(segments.length > 1 ? segments : []),
-        ...(f.marks || []).filter((m) => m.kind === 'logo').map((m) => m.text)];
-      for (const c of candidates) {
-        if (!c || brandMentions(c, brands).length) continue;
+      const names = (c) => {
+        if (!c || brandMentions(c, brands).length) return false;
         for (const w of foldName(c).split(/[^a-z0-9]+/)) {
           if (w.length < 4 || GENERIC_NAME_WORDS.has(w) || /^\d+$/.test(w)) continue;
           if (label.includes(w.slice(0, 5))) return true;
         }
-      }
-      return false;
+        return false;
+      };
+      // The cheap candidates first; the logos are gathered only when those say nothing.
+      if (names(f.siteName) || (segments.length > 1 && segments.some(names))) return true;
+      return (f.marks || []).some((m) => m.kind === 'logo' && names(m.text));
     }
 
     // Brands of the list named by one page mark (a logo's alt text or file name, an icon's address).
@@ -779,49 +782,49 @@
     // to book, a prepayment line) are everyday business terms that only matter next to a strong one.
     const SCAM_RULES = {
       advance: [
-        { id: 'en-prepay', kind: 'weak', weight: 0.15, re: /(?:advance|up-?front)\s+(?:payment|deposit)|prepayment|deposit\s+(?:is\s+|of\s+[^.]{0,30}\s+is\s+)?required|(?:a|the)\s+(?:\$\s?[\d,.]+\s+|\d+\s*%\s+)?(?:non-?refundable\s+|refundable\s+)?deposit|pay\s+(?:a\s+|the\s+)?(?:\w+\s+){0,2}(?:deposit|holding\s+fee|reservation\s+fee|booking\s+fee)/i },
-        { id: 'ru-prepay', kind: 'weak', weight: 0.15, re: /предоплат\S*|задат(?:ок|ка|ком)|залог\S*|внес(?:ите|ти)\s+(?:\S+\s+)?(?:депозит|аванс)/i },
+        { id: 'en-prepay', kind: 'weak', weight: 0.15, re: /(?:advance|up-?front)\s+(?:payment|deposit)|prepayment|deposit\s+(?:is\s+|of\s+[^.]{0,30}\s+is\s+)?required|(?:a|the)\s+(?:\$\s?[\d,.]+\s+|\d+\s*%\s+)?(?:non-?refundable\s+|refundable\s+)?deposit|pay\s+(?:a\s+|the\s+)?(?:\w+\s+){0,2}(?:deposit|holding\s+fee|reservation\s+fee|booking\s+fee)/gi },
+        { id: 'ru-prepay', kind: 'weak', weight: 0.15, re: /предоплат\S*|задат(?:ок|ка|ком)|залог\S*|внес(?:ите|ти)\s+(?:\S+\s+)?(?:депозит|аванс)/gi },
         // Money first, the goods, keys or animal sent afterwards by somebody who cannot be met.
-        { id: 'en-before', kind: 'strong', weight: 0.4, re: /(?:once|after|when|as\s+soon\s+as)\s+(?:you(?:'ve|\s+have)?\s+)?(?:pay|paid|send|sent|transfer|wire)[^.]{0,80}\b(?:i|we)\s*(?:will|'ll|shall)\s+(?:\w+\s+)?(?:mail|send|ship|post|courier|deliver|fedex)|(?:keys?|item|car|vehicle|puppy|kitten|pet|parcel|package|phone)\b[^.]{0,60}\b(?:after|once|as\s+soon\s+as)\s+(?:you\s+|we\s+)?(?:receive\s+|get\s+|have\s+)?(?:the\s+|your\s+)?(?:pay|paid|payment|transfer|deposit|money)|send\s+(?:the\s+)?(?:money|payment|deposit)\s+first|to\s+(?:hold|reserve|secure)\s+(?:a|the|your|him|her|this)\s+(?:\w+\s+)?(?:kitten|puppy|pet|item|car|vehicle|apartment|flat|room|house)[^.]{0,60}(?:deposit|pay|send)|(?:deposit|pay)[^.]{0,40}\bto\s+(?:hold|reserve)\s+(?:a|the|your|him|her)\s+(?:\w+\s+)?(?:kitten|puppy|pet|item|car|vehicle|apartment|flat|house)|(?:rest|balance|remainder)[^.]{0,60}(?:paid|pay)\s+before\s+(?:shipping|delivery|dispatch)|refundable\s+if\s+you\s+(?:don't|do\s+not)\s+like/i },
-        { id: 'ru-before', kind: 'strong', weight: 0.4, re: /(?:вышлю|пришлю|отправлю|отправим|передам|передадим)[^.]{0,60}после\s+(?:\d+\s*%\s*)?(?:оплат\S*|перевод\S*|предоплат\S*|залог\S*|задат\S*|внесени\S*)|после\s+(?:перевода|оплаты|внесения)\s+(?:\S+\s+)?(?:залога|предоплаты|задатка)[^.]{0,40}(?:вышлю|пришлю|отправлю)|(?:чтобы|для\s+того\s+чтобы)\s+забронировать\s+(?:щенка|котёнка|котенка|товар|машину|авто\S*|квартиру|телефон)[^.]{0,60}(?:переведите|внесите|оплатите)|бронь\s+(?:держу|сохраню)[^.]{0,60}(?:внес|оплат|перевед)|(?:остальное|оставшуюся\s+сумму|оплату\s+перевозки)[^.]{0,40}перед\s+отправкой/i },
+        { id: 'en-before', kind: 'strong', weight: 0.4, re: /\b(?:once|after|when|as\s+soon\s+as)\s+(?:you(?:'ve|\s+have)?\s+)?(?:pay|paid|send|sent|transfer|wire)[^.]{0,80}\b(?:i|we)\s*(?:will|'ll|shall)\s+(?:\w+\s+)?(?:mail|send|ship|post|courier|deliver|fedex)|\b(?:keys?|item|car|vehicle|puppy|kitten|pet|parcel|package|phone)\b[^.]{0,60}\b(?:after|once|as\s+soon\s+as)\s+(?:you\s+|we\s+)?(?:receive\s+|get\s+|have\s+)?(?:the\s+|your\s+)?(?:pay|paid|payment|transfer|deposit|money)|send\s+(?:the\s+)?(?:money|payment|deposit)\s+first|to\s+(?:hold|reserve|secure)\s+(?:a|the|your|him|her|this)\s+(?:\w+\s+)?(?:kitten|puppy|pet|item|car|vehicle|apartment|flat|room|house)[^.]{0,60}(?:deposit|pay|send)|(?:deposit|pay)[^.]{0,40}\bto\s+(?:hold|reserve)\s+(?:a|the|your|him|her)\s+(?:\w+\s+)?(?:kitten|puppy|pet|item|car|vehicle|apartment|flat|house)|(?:rest|balance|remainder)[^.]{0,60}(?:paid|pay)\s+before\s+(?:shipping|delivery|dispatch)|refundable\s+if\s+you\s+(?:don't|do\s+not)\s+like/gi },
+        { id: 'ru-before', kind: 'strong', weight: 0.4, re: /(?:вышлю|пришлю|отправлю|отправим|передам|передадим)[^.]{0,60}после\s+(?:\d+\s*%\s*)?(?:оплат\S*|перевод\S*|предоплат\S*|залог\S*|задат\S*|внесени\S*)|после\s+(?:перевода|оплаты|внесения)\s+(?:\S+\s+)?(?:залога|предоплаты|задатка)[^.]{0,40}(?:вышлю|пришлю|отправлю)|(?:чтобы|для\s+того\s+чтобы)\s+забронировать\s+(?:щенка|котёнка|котенка|товар|машину|авто\S*|квартиру|телефон)[^.]{0,60}(?:переведите|внесите|оплатите)|бронь\s+(?:держу|сохраню)[^.]{0,60}(?:внес|оплат|перевед)|(?:остальное|оставшуюся\s+сумму|оплату\s+перевозки)[^.]{0,40}перед\s+отправкой/gi },
         // Fees to receive a prize, a payout, a job or a parcel.
-        { id: 'en-fee', kind: 'strong', weight: 0.45, re: /(?:release|clearance|processing|transfer|activation|unlock|customs|delivery|insurance|tax)\s+fee\s+(?:to|for|before|in\s+order\s+to)\s+(?:release|receive|claim|get|unlock|withdraw|transfer|deliver)|pay\s+(?:the\s+)?(?:fee|tax|charges?)\s+(?:to|before)\s+(?:release|receive|claim|withdraw)/i },
-        { id: 'en-job-fee', kind: 'strong', weight: 0.45, re: /(?:registration|training|starter[\s-]+kit|onboarding|application|background[\s-]+check|equipment|uniform|certification|activation)\s+(?:fee|charge)|pay\s+(?:a\s+|the\s+)?(?:one-?time\s+)?(?:\$\s?[\d,.]+\s+)?(?:fee|charge)\s+(?:for|to)\s+(?:your\s+|the\s+)?(?:starter|training|kit|registration|equipment|access|start)/i },
-        { id: 'en-channel', kind: 'strong', weight: 0.4, re: /(?:pay|payment|send|transfer|deposit)\b[^.]{0,60}?\b(?:via|by|with|in|through|using)\s+(?:\w+\s+)?(?:western\s+union|moneygram|gift\s*cards?|itunes\s+cards?|steam\s+cards?|bitcoin|btc|usdt|crypto(?:currency)?)/i },
+        { id: 'en-fee', kind: 'strong', weight: 0.45, re: /(?:release|clearance|processing|transfer|activation|unlock|customs|delivery|insurance|tax)\s+fee\s+(?:to|for|before|in\s+order\s+to)\s+(?:release|receive|claim|get|unlock|withdraw|transfer|deliver)|pay\s+(?:the\s+)?(?:fee|tax|charges?)\s+(?:to|before)\s+(?:release|receive|claim|withdraw)/gi },
+        { id: 'en-job-fee', kind: 'strong', weight: 0.45, re: /(?:registration|training|starter[\s-]+kit|onboarding|application|background[\s-]+check|equipment|uniform|certification|activation)\s+(?:fee|charge)|pay\s+(?:a\s+|the\s+)?(?:one-?time\s+)?(?:\$\s?[\d,.]+\s+)?(?:fee|charge)\s+(?:for|to)\s+(?:your\s+|the\s+)?(?:starter|training|kit|registration|equipment|access|start)/gi },
+        { id: 'en-channel', kind: 'strong', weight: 0.4, re: /(?:pay|payment|send|transfer|deposit)\b[^.]{0,60}?\b(?:via|by|with|in|through|using)\s+(?:\w+\s+)?(?:western\s+union|moneygram|gift\s*cards?|itunes\s+cards?|steam\s+cards?|bitcoin|btc|usdt|crypto(?:currency)?)/gi },
         // Person-to-person transfers: normal for a small business, a risk in a private deal.
-        { id: 'en-p2p', kind: 'private', weight: 0.35, re: /(?:pay|payment|send|transfer|deposit)\b[^.]{0,60}?\b(?:via|by|with|in|through|using)\s+(?:\w+\s+)?(?:zelle|cash\s*app|venmo|wire\s+transfer)/i },
-        { id: 'en-delivery', kind: 'strong', weight: 0.4, re: /pay\s+(?:a\s+|the\s+)?(?:small\s+)?(?:shipping|delivery|redelivery|customs|clearance|storage|handling)\s+(?:fee|charge|cost)|(?:parcel|package|shipment)\s+(?:is\s+)?(?:on\s+hold|held|awaiting\s+payment)/i },
-        { id: 'en-419', kind: 'strong', weight: 0.45, re: /(?:inheritance|unclaimed\s+(?:fund|estate)|next\s+of\s+kin|beneficiary\s+of|lottery\s+(?:winner|prize)|you\s+(?:have\s+)?(?:won|been\s+selected)|compensation\s+fund|double\s+your\s+(?:bitcoin|btc|eth|crypto|money)|send\s+[\d.,]+\s*(?:btc|eth|usdt|bnb|sol|bitcoin|ethereum)\b[^.]{0,60}\b(?:receive|get)\b)/i },
-        { id: 'ru-fee', kind: 'strong', weight: 0.45, re: /(?:комисси\S*|налог\S*|пошлин\S*|страхов\S*\s+(?:взнос|платёж|платеж)|плат\S*\s+за\s+(?:активаци|разблокировк|вывод))\S*\s+(?:за|для|чтобы)\s+(?:получени|вывод|зачислени|перевод|разблокировк|получить|вывести)\S*|для\s+(?:получения|вывода|зачисления)\s+(?:выигрыша|приза|компенсации|средств|выплаты)\s+(?:необходимо|нужно|требуется)\s+(?:оплатить|внести|перевести)/i },
-        { id: 'ru-job-fee', kind: 'strong', weight: 0.45, re: /(?:оплатить|оплатите|внести|внесите)\s+(?:\S+\s+){0,2}(?:обучени\S*|доступ\S*|регистраци\S*|страховк\S*|взнос\S*|форм[уы]|термосумк\S*|оформлени\S*|униформ\S*|медкнижк\S*|пропуск\S*|материал\S*|заявк\S*)|для\s+(?:трудоустройства|начала\s+работы|доступа\s+к\s+заданиям)\S*\s+(?:необходимо\s+|нужно\s+|требуется\s+)?(?:оплатить|внести|перевести)/i },
-        { id: 'ru-card', kind: 'private', weight: 0.35, re: /(?:переве(?:дите|сти)|перевод\S*|оплат\S*|предоплат\S*|залог\S*|задат\S*)\s+(?:\S+\s+){0,4}на\s+(?:мою\s+|личную\s+|мою\s+личную\s+)?карт[уы]/i },
-        { id: 'ru-delivery', kind: 'strong', weight: 0.4, re: /оплатите\s+(?:\S+\s+)?(?:доставк\S*|пошлин\S*|таможенн\S*|хранени\S*|страховк\S*|перевозк\S*)|посылк\S*\s+(?:ожидает\s+оплаты|задержан\S*|будет\s+возвращен\S*)/i },
-        { id: 'ru-prize', kind: 'strong', weight: 0.4, re: /вы\s+(?:выиграли|стали\s+победител\S*|получили\s+(?:приз|выплату))|вам\s+(?:положена|начислена|одобрена)\s+(?:компенсаци\S*|выплат\S*)|гарантированн\S*\s+доход\S*|удвои\S*\s+(?:биткоин|деньги|вложени)/i },
+        { id: 'en-p2p', kind: 'private', weight: 0.35, re: /(?:pay|payment|send|transfer|deposit)\b[^.]{0,60}?\b(?:via|by|with|in|through|using)\s+(?:\w+\s+)?(?:zelle|cash\s*app|venmo|wire\s+transfer)/gi },
+        { id: 'en-delivery', kind: 'strong', weight: 0.4, re: /pay\s+(?:a\s+|the\s+)?(?:small\s+)?(?:shipping|delivery|redelivery|customs|clearance|storage|handling)\s+(?:fee|charge|cost)|(?:parcel|package|shipment)\s+(?:is\s+)?(?:on\s+hold|held|awaiting\s+payment)/gi },
+        { id: 'en-419', kind: 'strong', weight: 0.45, re: /(?:inheritance|unclaimed\s+(?:fund|estate)|next\s+of\s+kin|beneficiary\s+of|lottery\s+(?:winner|prize)|you\s+(?:have\s+)?(?:won|been\s+selected)|compensation\s+fund|double\s+your\s+(?:bitcoin|btc|eth|crypto|money)|send\s+[\d.,]+\s*(?:btc|eth|usdt|bnb|sol|bitcoin|ethereum)\b[^.]{0,60}\b(?:receive|get)\b)/gi },
+        { id: 'ru-fee', kind: 'strong', weight: 0.45, re: /(?:комисси\S*|налог\S*|пошлин\S*|страхов\S*\s+(?:взнос|платёж|платеж)|плат\S*\s+за\s+(?:активаци|разблокировк|вывод))\S*\s+(?:за|для|чтобы)\s+(?:получени|вывод|зачислени|перевод|разблокировк|получить|вывести)\S*|для\s+(?:получения|вывода|зачисления)\s+(?:выигрыша|приза|компенсации|средств|выплаты)\s+(?:необходимо|нужно|требуется)\s+(?:оплатить|внести|перевести)/gi },
+        { id: 'ru-job-fee', kind: 'strong', weight: 0.45, re: /(?:оплатить|оплатите|внести|внесите)\s+(?:\S+\s+){0,2}(?:обучени\S*|доступ\S*|регистраци\S*|страховк\S*|взнос\S*|форм[уы]|термосумк\S*|оформлени\S*|униформ\S*|медкнижк\S*|пропуск\S*|материал\S*|заявк\S*)|для\s+(?:трудоустройства|начала\s+работы|доступа\s+к\s+заданиям)\S*\s+(?:необходимо\s+|нужно\s+|требуется\s+)?(?:оплатить|внести|перевести)/gi },
+        { id: 'ru-card', kind: 'private', weight: 0.35, re: /(?:переве(?:дите|сти)|перевод\S*|оплат\S*|предоплат\S*|залог\S*|задат\S*)\s+(?:\S+\s+){0,4}на\s+(?:мою\s+|личную\s+|мою\s+личную\s+)?карт[уы]/gi },
+        { id: 'ru-delivery', kind: 'strong', weight: 0.4, re: /оплатите\s+(?:\S+\s+)?(?:доставк\S*|пошлин\S*|таможенн\S*|хранени\S*|страховк\S*|перевозк\S*)|посылк\S*\s+(?:ожидает\s+оплаты|задержан\S*|будет\s+возвращен\S*)/gi },
+        { id: 'ru-prize', kind: 'strong', weight: 0.4, re: /вы\s+(?:выиграли|стали\s+победител\S*|получили\s+(?:приз|выплату))|вам\s+(?:положена|начислена|одобрена)\s+(?:компенсаци\S*|выплат\S*)|гарантированн\S*\s+доход\S*|удвои\S*\s+(?:биткоин|деньги|вложени)/gi },
       ],
       offPlatform: [
-        { id: 'en-chat-only', kind: 'only', re: /(?:whats\s?app|telegram|signal|viber)\s+only|only\s+(?:on\s+|via\s+)?(?:whats\s?app|telegram|signal|viber)|(?:don't|do\s+not|won't)\s+(?:check|answer|reply)[^.]{0,30}(?:here|messages|e-?mail)/i },
-        { id: 'en-chat', kind: 'plain', re: /(?:contact|text|message|reach|write|call)\s+(?:me|us)\s+(?:only\s+)?(?:on|via|at|through|in)\s+(?:whats\s?app|telegram|signal|viber|wechat|kik)|(?:whats\s?app|telegram)\s+only|continue\s+(?:the\s+)?(?:conversation|chat)\s+(?:on|in)\s+(?:whats\s?app|telegram)|(?:add|message)\s+me\s+on\s+(?:whats\s?app|telegram)|(?:e-?mail)\s+me\s+(?:at|on|directly)/i },
-        { id: 'ru-chat-only', kind: 'only', re: /только\s+(?:в|во|через)\s+(?:whats\s?app|ватс\s?ап|вотс\s?ап|вацап|телеграм\S*|телегу|тг|telegram|viber|вайбер\S*)|здесь\s+(?:не\s+отвечаю|отвечаю\s+редко|редко\s+отвечаю)|на\s+сообщения\s+(?:здесь|на\s+сайте)\s+не\s+отвечаю|на\s+сообщения\s+(?:на|в)\s+\S+\s+не\s+отвечаю|пишите\s+только\s+(?:в|во|на)\s+\S+/i },
-        { id: 'ru-chat', kind: 'plain', re: /(?:пиши(?:те)?|напиши(?:те)?|свяжитесь|звоните|общение|связь|отвечаю)\s+(?:мне\s+|со\s+мной\s+)?(?:только\s+)?(?:в|во|через)\s+(?:whats\s?app|ватс\s?ап|вотс\s?ап|вацап|телеграм\S*|телегу|тг|telegram|viber|вайбер\S*|личк\S*)|(?:whats\s?app|ватсап|вотсап|телеграм|viber|вайбер)\s*[:\-–—]?\s*\+?[78]\s?[\d\s()\-]{9,}/i },
+        { id: 'en-chat-only', kind: 'only', re: /(?:whats\s?app|telegram|signal|viber)\s+only|only\s+(?:on\s+|via\s+)?(?:whats\s?app|telegram|signal|viber)|(?:don't|do\s+not|won't)\s+(?:check|answer|reply)[^.]{0,30}(?:here|messages|e-?mail)/gi },
+        { id: 'en-chat', kind: 'plain', re: /(?:contact|text|message|reach|write|call)\s+(?:me|us)\s+(?:only\s+)?(?:on|via|at|through|in)\s+(?:whats\s?app|telegram|signal|viber|wechat|kik)|(?:whats\s?app|telegram)\s+only|continue\s+(?:the\s+)?(?:conversation|chat)\s+(?:on|in)\s+(?:whats\s?app|telegram)|(?:add|message)\s+me\s+on\s+(?:whats\s?app|telegram)|(?:e-?mail)\s+me\s+(?:at|on|directly)/gi },
+        { id: 'ru-chat-only', kind: 'only', re: /только\s+(?:в|во|через)\s+(?:whats\s?app|ватс\s?ап|вотс\s?ап|вацап|телеграм\S*|телегу|тг|telegram|viber|вайбер\S*)|здесь\s+(?:не\s+отвечаю|отвечаю\s+редко|редко\s+отвечаю)|на\s+сообщения\s+(?:здесь|на\s+сайте)\s+не\s+отвечаю|на\s+сообщения\s+(?:на|в)\s+\S+\s+не\s+отвечаю|пишите\s+только\s+(?:в|во|на)\s+\S+/gi },
+        { id: 'ru-chat', kind: 'plain', re: /(?:пиши(?:те)?|напиши(?:те)?|свяжитесь|звоните|общение|связь|отвечаю)\s+(?:мне\s+|со\s+мной\s+)?(?:только\s+)?(?:в|во|через)\s+(?:whats\s?app|ватс\s?ап|вотс\s?ап|вацап|телеграм\S*|телегу|тг|telegram|viber|вайбер\S*|личк\S*)|(?:whats\s?app|ватсап|вотсап|телеграм|viber|вайбер)\s*[:\-–—]?\s*\+?[78]\s?[\d\s()\-]{9,}/gi },
       ],
       payout: [
-        { id: 'en-payout', kind: 'strong', weight: 0.45, re: /(?:receive|claim|get|withdraw|accept)\s+(?:your\s+|the\s+)?(?:payment|money|funds|payout|refund|compensation|winnings|transfer)\b[^.]{0,60}\b(?:card|account)|buyer\s+has\s+(?:already\s+)?paid|payment\s+(?:is\s+)?(?:on\s+hold|reserved|pending)\s+until|confirm\s+(?:the\s+)?receipt\s+of\s+(?:funds|payment|money)/i },
+        { id: 'en-payout', kind: 'strong', weight: 0.45, re: /(?:receive|claim|get|withdraw|accept)\s+(?:your\s+|the\s+)?(?:payment|money|funds|payout|refund|compensation|winnings|transfer)\b[^.]{0,60}\b(?:card|account)|buyer\s+has\s+(?:already\s+)?paid|payment\s+(?:is\s+)?(?:on\s+hold|reserved|pending)\s+until|confirm\s+(?:the\s+)?receipt\s+of\s+(?:funds|payment|money)/gi },
         // A platform said to hold the money of a deal made outside it.
-        { id: 'en-escrow', kind: 'strong', weight: 0.4, re: /(?:ebay|amazon|paypal|google|craigslist|facebook|airbnb)\s+(?:will\s+)?(?:handle|hold|protect|process|secure)\S*\s+(?:the\s+)?(?:transaction|payment|funds|deal)|(?:buyer|vehicle|purchase)\s+protection\s+program/i },
-        { id: 'ru-payout', kind: 'strong', weight: 0.45, re: /(?:получ(?:ить|ения|ите)|зачислени\S*|вывод\S*)\s+(?:денег|деньги|средств\S*|оплат\S*|перевод\S*|выплат\S*|компенсаци\S*)|покупатель\s+(?:уже\s+)?оплатил|(?:деньги|средства|оплата)\s+(?:зарезервирован\S*|заморожен\S*|поступ\S*\s+после)|подтвердите\s+получение\s+(?:средств|денег|оплаты|перевода)/i },
+        { id: 'en-escrow', kind: 'strong', weight: 0.4, re: /(?:ebay|amazon|paypal|google|craigslist|facebook|airbnb)\s+(?:will\s+)?(?:handle|hold|protect|process|secure)\S*\s+(?:the\s+)?(?:transaction|payment|funds|deal)|(?:buyer|vehicle|purchase)\s+protection\s+program/gi },
+        { id: 'ru-payout', kind: 'strong', weight: 0.45, re: /(?:получ(?:ить|ения|ите)|зачислени\S*|вывод\S*)\s+(?:денег|деньги|средств\S*|оплат\S*|перевод\S*|выплат\S*|компенсаци\S*)|покупатель\s+(?:уже\s+)?оплатил|(?:деньги|средства|оплата)\s+(?:зарезервирован\S*|заморожен\S*|поступ\S*\s+после)|подтвердите\s+получение\s+(?:средств|денег|оплаты|перевода)/gi },
       ],
       // A "safe deal" or delivery payment arranged by the other party through a link of theirs.
       safeDeal: [
-        { id: 'ru-safe-deal', kind: 'strong', weight: 0.45, re: /безопасн\S*\s+сделк\S*[^.]{0,100}(?:ссылк\S*|пришлю|отправлю|скину|оформлю)|(?:пришлю|отправлю|скину|сброшу)\s+(?:вам\s+|тебе\s+)?ссылк\S*\s+(?:на\s+)?(?:оплат\S*|безопасн\S*|доставк\S*|сделк\S*)|(?:оформим|оформлю)\s+(?:через\s+)?(?:безопасн\S*\s+сделк\S*|доставк\S*)\s+(?:авито|юл[аы]|сдэк\S*|cdek|boxberry|почт\S*|dpd)/i },
-        { id: 'en-safe-deal', kind: 'strong', weight: 0.45, re: /(?:i(?:'ll|\s+will)|we(?:'ll|\s+will))\s+send\s+you\s+(?:a\s+|the\s+)?(?:secure\s+|safe\s+)?(?:payment|checkout|invoice|escrow|delivery)\s+link|(?:shipping|delivery|courier|pet\s+delivery)\s+(?:company|service|agency)\s+(?:will\s+)?(?:hold|collect|receive|keep)\s+(?:the\s+|your\s+)?(?:payment|money|funds)/i },
+        { id: 'ru-safe-deal', kind: 'strong', weight: 0.45, re: /безопасн\S*\s+сделк\S*[^.]{0,100}(?:ссылк\S*|пришлю|отправлю|скину|оформлю)|(?:пришлю|отправлю|скину|сброшу)\s+(?:вам\s+|тебе\s+)?ссылк\S*\s+(?:на\s+)?(?:оплат\S*|безопасн\S*|доставк\S*|сделк\S*)|(?:оформим|оформлю)\s+(?:через\s+)?(?:безопасн\S*\s+сделк\S*|доставк\S*)\s+(?:авито|юл[аы]|сдэк\S*|cdek|boxberry|почт\S*|dpd)/gi },
+        { id: 'en-safe-deal', kind: 'strong', weight: 0.45, re: /(?:i(?:'ll|\s+will)|we(?:'ll|\s+will))\s+send\s+you\s+(?:a\s+|the\s+)?(?:secure\s+|safe\s+)?(?:payment|checkout|invoice|escrow|delivery)\s+link|(?:shipping|delivery|courier|pet\s+delivery)\s+(?:company|service|agency)\s+(?:will\s+)?(?:hold|collect|receive|keep)\s+(?:the\s+|your\s+)?(?:payment|money|funds)/gi },
       ],
       urgency: [
-        { id: 'en-distress', kind: 'distance', weight: 0.25, re: /i\s*(?:'m|am)\s+(?:currently\s+)?(?:abroad|overseas|deployed|offshore|out\s+of\s+(?:the\s+)?(?:country|town)|on\s+(?:a\s+)?(?:ship|rig|mission)|at\s+sea)|(?:military|army)\s+(?:deployment|base|service)|oil\s+rig|can(?:'t|not)\s+(?:meet|show)\s+(?:you\s+)?(?:(?:the|it|him|her)\s+)?(?:in\s+person|(?:car|apartment|item|flat|house|puppy|kitten|place|property|room|home|vehicle)\b)|(?:sick|ill|dying)\s+(?:mother|father|child|son|daughter|wife|husband)|hospital\s+bills?|leaving\s+the\s+country|(?:relocated|moved|transferred)\s+(?:to\s+[a-z]+\s+)?(?:for|with)\s+(?:work|my\s+job|the\s+army)|live\s+in\s+a\s+remote\s+area|(?:do\s+not|don't)\s+(?:allow|accept)\s+visits|no\s+visits/i },
-        { id: 'ru-distress', kind: 'distance', weight: 0.25, re: /(?:нахожусь|я)\s+(?:сейчас\s+)?(?:за\s+границей|в\s+командировке|в\s+другом\s+городе|на\s+вахте|в\s+рейсе|в\s+армии|на\s+сво)|уезжаю\s+(?:за\s+границу|из\s+страны|срочно)|(?:показать|встретиться)\s+(?:лично\s+)?не\s+(?:могу|смогу|получится)|(?:не\s+могу|не\s+смогу)\s+(?:показать|встретиться)|(?:болеет|больна|болен|в\s+больнице)\s+(?:мама|мать|ребёнок|ребенок|сын|дочь|муж|жена)|(?:деньги|средства)\s+(?:нужны\s+)?на\s+(?:лечение|операцию)|(?:работаю|живу|нахожусь)\s+(?:сейчас\s+)?(?:в|во|на)\s+(?:германии|турции|польше|израиле|сша|америке|европе|китае|дубае|оаэ|казахстане|грузии|испании|италии|финляндии|норвегии|англии|канаде|севере|вахте)|(?:приехать\s+)?посмотреть\s+(?:лично\s+)?не\s+(?:получится|выйдет|смогу)/i },
-        { id: 'en-urgent', kind: 'pressure', weight: 0.15, re: /urgent(?:ly)?\s+(?:sale|need|request)|must\s+sell\s+(?:today|quickly|asap|this\s+week)|(?:offer|deal)\s+(?:expires|ends)\s+(?:today|tonight|in\s+\d+\s+(?:minutes|hours))|act\s+(?:now|fast|immediately)|only\s+\d+\s+(?:spots?|places?|seats?)\s+left|many\s+(?:other\s+)?(?:buyers|people)\s+(?:are\s+)?interested/i },
-        { id: 'ru-urgent', kind: 'pressure', weight: 0.15, re: /срочн\S*\s+(?:продаж\S*|продаю|продам|нужны\s+деньги)|только\s+сегодня|ссылка\s+действительна\s+\d+|в\s+течение\s+\d+\s+(?:минут|час)\S*|осталось\s+\d+\s+(?:мест|штук|час)|много\s+(?:желающих|покупателей)|кто\s+первый\s+(?:оплатит|внесёт|внесет)/i },
-        { id: 'en-first-pay', kind: 'pressure', weight: 0.2, re: /first\s+come,?\s+first\s+served|(?:send|pay)\s+(?:the\s+)?(?:deposit|payment)\s+today|(?:several|many|other)\s+(?:other\s+)?(?:people|buyers|families)\s+(?:are\s+)?interested|go\s+fast/i },
-        { id: 'ru-first-pay', kind: 'pressure', weight: 0.2, re: /желающих\s+много|кто\s+первый\s+(?:внес|оплат|перевед)\S*|разбирают\s+быстро|бронь\s+держу\s+только/i },
+        { id: 'en-distress', kind: 'distance', weight: 0.25, re: /i\s*(?:'m|am)\s+(?:currently\s+)?(?:abroad|overseas|deployed|offshore|out\s+of\s+(?:the\s+)?(?:country|town)|on\s+(?:a\s+)?(?:ship|rig|mission)|at\s+sea)|(?:military|army)\s+(?:deployment|base|service)|oil\s+rig|can(?:'t|not)\s+(?:meet|show)\s+(?:you\s+)?(?:(?:the|it|him|her)\s+)?(?:in\s+person|(?:car|apartment|item|flat|house|puppy|kitten|place|property|room|home|vehicle)\b)|(?:sick|ill|dying)\s+(?:mother|father|child|son|daughter|wife|husband)|hospital\s+bills?|leaving\s+the\s+country|(?:relocated|moved|transferred)\s+(?:to\s+[a-z]+\s+)?(?:for|with)\s+(?:work|my\s+job|the\s+army)|live\s+in\s+a\s+remote\s+area|(?:do\s+not|don't)\s+(?:allow|accept)\s+visits|no\s+visits/gi },
+        { id: 'ru-distress', kind: 'distance', weight: 0.25, re: /(?:нахожусь|я)\s+(?:сейчас\s+)?(?:за\s+границей|в\s+командировке|в\s+другом\s+городе|на\s+вахте|в\s+рейсе|в\s+армии|на\s+сво)|уезжаю\s+(?:за\s+границу|из\s+страны|срочно)|(?:показать|встретиться)\s+(?:лично\s+)?не\s+(?:могу|смогу|получится)|(?:не\s+могу|не\s+смогу)\s+(?:показать|встретиться)|(?:болеет|больна|болен|в\s+больнице)\s+(?:мама|мать|ребёнок|ребенок|сын|дочь|муж|жена)|(?:деньги|средства)\s+(?:нужны\s+)?на\s+(?:лечение|операцию)|(?:работаю|живу|нахожусь)\s+(?:сейчас\s+)?(?:в|во|на)\s+(?:германии|турции|польше|израиле|сша|америке|европе|китае|дубае|оаэ|казахстане|грузии|испании|италии|финляндии|норвегии|англии|канаде|севере|вахте)|(?:приехать\s+)?посмотреть\s+(?:лично\s+)?не\s+(?:получится|выйдет|смогу)/gi },
+        { id: 'en-urgent', kind: 'pressure', weight: 0.15, re: /urgent(?:ly)?\s+(?:sale|need|request)|must\s+sell\s+(?:today|quickly|asap|this\s+week)|(?:offer|deal)\s+(?:expires|ends)\s+(?:today|tonight|in\s+\d+\s+(?:minutes|hours))|act\s+(?:now|fast|immediately)|only\s+\d+\s+(?:spots?|places?|seats?)\s+left|many\s+(?:other\s+)?(?:buyers|people)\s+(?:are\s+)?interested/gi },
+        { id: 'ru-urgent', kind: 'pressure', weight: 0.15, re: /срочн\S*\s+(?:продаж\S*|продаю|продам|нужны\s+деньги)|только\s+сегодня|ссылка\s+действительна\s+\d+|в\s+течение\s+\d+\s+(?:минут|час)\S*|осталось\s+\d+\s+(?:мест|штук|час)|много\s+(?:желающих|покупателей)|кто\s+первый\s+(?:оплатит|внесёт|внесет)/gi },
+        { id: 'en-first-pay', kind: 'pressure', weight: 0.2, re: /first\s+come,?\s+first\s+served|(?:send|pay)\s+(?:the\s+)?(?:deposit|payment)\s+today|(?:several|many|other)\s+(?:other\s+)?(?:people|buyers|families)\s+(?:are\s+)?interested|go\s+fast/gi },
+        { id: 'ru-first-pay', kind: 'pressure', weight: 0.2, re: /желающих\s+много|кто\s+первый\s+(?:внес|оплат|перевед)\S*|разбирают\s+быстро|бронь\s+держу\s+только/gi },
       ],
     };
     const PRICE = /[$€£₽]\s?\d|\d\s?(?:₽|руб|р\.|usd|eur|\$|€|£|грн|тенге|₸)/i;
@@ -1315,8 +1318,10 @@
           const href = link.href || '';
           marks.push({ kind: 'icon', text: href.split(/[?#]/)[0].split('/').pop(), host: hostOf(href) });
         }
-        for (const img of doc.images) {
-          if (marks.length >= 40) break;
+        // Logos sit near the top of a page: the first images are enough.
+        const images = doc.images;
+        for (let i = 0; i < images.length && i < 60 && marks.length < 40; i++) {
+          const img = images[i];
           if (foreignMark(img, pageSite)) continue;
           const src = img.currentSrc || img.src || '';
           const host = hostOf(src);
@@ -1329,8 +1334,9 @@
             marks.push({ kind: 'image', text: '', host });
           }
         }
-        for (const el of doc.querySelectorAll('[class*=logo i]:not(img), [id*=logo i]:not(img)')) {
-          if (marks.length >= 50) break;
+        const named = doc.querySelectorAll('[class*=logo i]:not(img), [id*=logo i]:not(img)');
+        for (let i = 0; i < named.length && i < 20 && marks.length < 50; i++) {
+          const el = named[i];
           if (foreignMark(el, pageSite)) continue;
           const text = `${el.getAttribute('aria-label') || ''} ${textOf(el, 60)}`.trim();
           if (text) marks.push({ kind: 'logo', text, host: '' });
