@@ -711,10 +711,11 @@
       }
       if (hasCreds) {
         // A sign-in page in a hacked site's content folders.
-        if (KIT_FOLDER.test(url.pathname) && !/\/wp-login\.php$|\/administrator\/(?:index\.php)?$/i.test(url.pathname)) add('phishing-url-pattern', 0.25);
-        if (mismatch) {
-          // A page dressed as somebody else's sign-in, sending what is typed to a script of its own
-          // or to a third site from its scripts.
+        const inKitFolder = KIT_FOLDER.test(url.pathname) && !/\/wp-login\.php$|\/administrator\/(?:index\.php)?$/i.test(url.pathname);
+        if (inKitFolder) add('phishing-url-pattern', 0.25);
+        if (mismatch || inKitFolder) {
+          // A page dressed as somebody else's sign-in, or dropped into a content folder, sending what
+          // is typed to a script of its own or to a third site from its scripts.
           let local = credForms.some((x) => LOCAL_SCRIPT.test(x.actionRaw || ''));
           for (const src of f.inlineScripts) {
             for (const m of src.matchAll(SCRIPT_POST)) {

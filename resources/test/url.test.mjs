@@ -139,3 +139,12 @@ test('card forms posting to a payment processor are not sent to another domain',
     assert.ok(!v.reasons.includes('credential-form-external-action'), action);
   }
 });
+
+test('a brandless webmail kit in a content folder is a warning; the same form at the site root is not', () => {
+  const form = { action: '', actionRaw: 'post.php', password: true, card: false, textInputs: 1, textareas: 0, phrase: 0, fields: ['email', 'pass'], context: '', evidence: 'Webmail\nEmail\nPassword' };
+  const kit = I.detectors.phishing(facts({ url: 'https://bakery.example.com/wp-content/uploads/2024/05/mail/index.php', title: 'Webmail Login', forms: [form] }));
+  assert.equal(kit.status, 'yellow');
+  assert.ok(kit.reasons.includes('kit-form-handler'));
+  const root = I.detectors.phishing(facts({ url: 'https://bakery.example.com/login.php', title: 'Webmail Login', forms: [form] }));
+  assert.equal(root.status, 'green');
+});
