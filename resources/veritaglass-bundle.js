@@ -702,7 +702,9 @@
       let mismatch = false;
       if (!ownBrand && !onTrusted && (hasCreds || f.recoveryInputs)) {
         const identity = ownIdentity(f, parts, brands);
-        const presented = [...presentedBrands(f, brands, credForms, identity).values()];
+        // A form that sends to the presented brand's own servers signs in with that brand.
+        const postsTo = (b) => credForms.some((x) => x.action && /^https?:/i.test(x.action) && b.domains.some((d) => hostMatches(hostOf(x.action), d)));
+        const presented = [...presentedBrands(f, brands, credForms, identity).values()].filter((p) => !postsTo(p.brand));
         // Evidence of two kinds, or of the sign-in box itself, is a page dressed as the brand.
         const strength = (p) => (p.kinds.size >= 2 || p.kinds.has('form') || p.kinds.has('fields') || p.kinds.has('title-signin') ? 0.55 : 0.45);
         presented.sort((x, y) => strength(y) - strength(x));
@@ -791,7 +793,7 @@
         // Fees to receive a prize, a payout, a job or a parcel.
         { id: 'en-fee', kind: 'strong', weight: 0.45, re: /(?:release|clearance|processing|transfer|activation|unlock|customs|delivery|insurance|tax)\s+fee\s+(?:to|for|before|in\s+order\s+to)\s+(?:release|receive|claim|get|unlock|withdraw|transfer|deliver)|pay\s+(?:the\s+)?(?:fee|tax|charges?)\s+(?:to|before)\s+(?:release|receive|claim|withdraw)/gi },
         { id: 'en-job-fee', kind: 'strong', weight: 0.45, re: /(?:registration|training|starter[\s-]+kit|onboarding|application|background[\s-]+check|equipment|uniform|certification|activation)\s+(?:fee|charge)|pay\s+(?:a\s+|the\s+)?(?:one-?time\s+)?(?:\$\s?[\d,.]+\s+)?(?:fee|charge)\s+(?:for|to)\s+(?:your\s+|the\s+)?(?:starter|training|kit|registration|equipment|access|start)/gi },
-        { id: 'en-channel', kind: 'strong', weight: 0.4, re: /(?:pay|payment|send|transfer|deposit)\b[^.]{0,60}?\b(?:via|by|with|in|through|using)\s+(?:\w+\s+)?(?:western\s+union|moneygram|gift\s*cards?|itunes\s+cards?|steam\s+cards?|bitcoin|btc|usdt|crypto(?:currency)?)/gi },
+        { id: 'en-channel', kind: 'strong', weight: 0.4, re: /(?:pay|payment|send|transfer|deposit)\b[^.]{0,60}?\b(?:via|by|with|in|through|using)\s+(?:\w+\s+)?(?:western\s+union|moneygram|(?:itunes|apple|steam|google\s+play|amazon|ebay|razer|vanilla|target|walmart)\s+gift\s*cards?|gift\s*card\s+(?:codes?|pins?|numbers?)|itunes\s+cards?|steam\s+cards?|bitcoin|btc|usdt|crypto(?:currency)?)/gi },
         // Person-to-person transfers: normal for a small business, a risk in a private deal.
         { id: 'en-p2p', kind: 'private', weight: 0.35, re: /(?:pay|payment|send|transfer|deposit)\b[^.]{0,60}?\b(?:via|by|with|in|through|using)\s+(?:\w+\s+)?(?:zelle|cash\s*app|venmo|wire\s+transfer)/gi },
         { id: 'en-delivery', kind: 'strong', weight: 0.4, re: /pay\s+(?:a\s+|the\s+)?(?:small\s+)?(?:shipping|delivery|redelivery|customs|clearance|storage|handling)\s+(?:fee|charge|cost)|(?:parcel|package|shipment)\s+(?:is\s+)?(?:on\s+hold|held|awaiting\s+payment)/gi },

@@ -148,3 +148,12 @@ test('a brandless webmail kit in a content folder is a warning; the same form at
   const root = I.detectors.phishing(facts({ url: 'https://bakery.example.com/login.php', title: 'Webmail Login', forms: [form] }));
   assert.equal(root.status, 'green');
 });
+
+test('a sign-in page that posts to the brand it shows signs in with that brand', () => {
+  const form = (action) => ({ action, actionRaw: action, password: true, card: false, textInputs: 1, textareas: 0, phrase: 0, fields: ['login', 'passwd'], context: '', evidence: 'Sign in to Microsoft 365\nPassword' });
+  const sso = I.detectors.phishing(facts({ url: 'https://it.contoso-services.example.com/m365', title: 'Sign in to your Microsoft 365 account', forms: [form('https://login.microsoftonline.com/common/login')] }));
+  assert.ok(!sso.reasons.some((c) => c.startsWith('credential-brand-mismatch')), `${sso.reasons}`);
+  const clone = I.detectors.phishing(facts({ url: 'https://it.contoso-services.example.com/m365', title: 'Sign in to your Microsoft 365 account', forms: [form('https://collect.example.net/p.php')] }));
+  assert.ok(clone.reasons.includes('credential-brand-mismatch:Microsoft'));
+  assert.equal(clone.status, 'red');
+});
