@@ -52,6 +52,8 @@ constexpr Sentence kPhishingReasons[] = {
      "Подпись ссылки скрывает другой домен назначения."},
     {"urgency-login-copy", "The page pressures the visitor to verify or restore an account.",
      "Страница торопит посетителя подтвердить или восстановить учётную запись."},
+    {"kit-form-handler", "The sign-in form sends what is typed to a script placed beside the page, as phishing kits do.",
+     "Форма входа отправляет введённые данные скрипту рядом со страницей, как это делают фишинговые наборы."},
 };
 
 constexpr Sentence kScamReasons[] = {
@@ -65,6 +67,8 @@ constexpr Sentence kScamReasons[] = {
      "Для получения денег предлагают ввести данные карты или перейти по внешней ссылке."},
     {"urgency-or-distress-excuse", "Urgency or a personal excuse is used to bypass normal checks.",
      "Срочность или личные обстоятельства используются, чтобы избежать обычной проверки."},
+    {"fake-safe-deal", "A “safe deal” or delivery payment is offered through the other party’s own link or service.",
+     "«Безопасную сделку» или оплату доставки предлагают провести по ссылке или через сервис другой стороны."},
 };
 
 constexpr Sentence kPsyOpsReasons[] = {

@@ -375,7 +375,9 @@
     function matchRules(text, rules, { negation = true, awareness = false } = {}) {
       const hits = [];
       for (const rule of rules) {
-        const re = new RegExp(rule.re.source, rule.re.flags.includes('g') ? rule.re.flags : rule.re.flags + 'g');
+        // Rules written with the "g" flag are compiled once and reused.
+        const re = rule.re.global ? rule.re : new RegExp(rule.re.source, rule.re.flags + 'g');
+        re.lastIndex = 0;
         let count = 0, sample = '';
         let m;
         while ((m = re.exec(text)) && count < 20) {
@@ -434,9 +436,21 @@
     const URL_KEYWORDS = ['login', 'signin', 'sign-in', 'logon', 'verify', 'verification', 'secure', 'security', 'account',
       'update', 'confirm', 'unlock', 'suspend', 'restore', 'recover', 'billing', 'webscr', 'wallet', 'authenticate',
       'validation', 'authorize', 'password', 'vhod', 'lichnyi-kabinet', 'kabinet', 'support', 'helpdesk', 'refund', 'payment'];
-    const SSO_DOMAINS = ['okta.com', 'oktapreview.com', 'auth0.com', 'onelogin.com', 'pingidentity.com', 'microsoftonline.com',
-      'google.com', 'apple.com', 'amazoncognito.com', 'duosecurity.com', 'salesforce.com', 'force.com', 'yandex.ru', 'vk.com',
-      'gosuslugi.ru', 'sberbank.ru', 'tinkoff.ru', 'tbank.ru', 'mail.ru', 'cloudflareaccess.com', 'jumpcloud.com'];
+    // Identity and payment services a site's own form may rightly post to.
+    const SSO_DOMAINS = ['okta.com', 'oktapreview.com', 'okta-emea.com', 'auth0.com', 'onelogin.com', 'pingidentity.com', 'pingone.com',
+      'microsoftonline.com', 'live.com', 'b2clogin.com', 'google.com', 'apple.com', 'amazoncognito.com', 'duosecurity.com',
+      'salesforce.com', 'force.com', 'yandex.ru', 'vk.com', 'vk.ru', 'ok.ru', 'gosuslugi.ru', 'mos.ru', 'sberbank.ru', 'sber.ru',
+      'tinkoff.ru', 'tbank.ru', 'mail.ru', 'cloudflareaccess.com', 'jumpcloud.com', 'github.com', 'gitlab.com', 'facebook.com',
+      'twitter.com', 'x.com', 'linkedin.com', 'keycloak.org', 'fusionauth.io', 'stytch.com', 'clerk.com', 'workos.com',
+      'descope.com', 'frontegg.com', 'login.gov', 'id.me',
+      // card and wallet payments
+      'stripe.com', 'stripe.network', 'paypal.com', 'braintreegateway.com', 'braintree-api.com', 'adyen.com', 'adyenpayments.com',
+      'checkout.com', 'squareup.com', 'square.com', 'authorize.net', 'worldpay.com', 'sagepay.com', 'opayo.co.uk', 'klarna.com',
+      'mollie.com', 'payu.com', 'payu.ru', '2checkout.com', 'cybersource.com', 'globalpay.com', 'nmi.com', 'paddle.com',
+      'shopify.com', 'shopifycs.com', 'razorpay.com', 'paystack.co', 'flutterwave.com', 'mercadopago.com', 'wayforpay.com',
+      'liqpay.ua', 'fondy.eu', 'cloudpayments.ru', 'yoomoney.ru', 'yookassa.ru', 'robokassa.ru', 'payanyway.ru', 'uniteller.ru',
+      'payonline.ru', 'paymaster.ru', 'rbkmoney.ru', 'alfabank.ru', 'vtb.ru', 'gazprombank.ru', 'raiffeisen.ru', 'nspk.ru',
+      'qiwi.com', 'ecommpay.com', 'paysera.com', 'payone.com', 'computop.com', 'nexi.it', 'ingenico.com', 'payment.ru'];
     const REDIRECTORS = ['t.co', 'lnkd.in', 'facebook.com', 'instagram.com', 'google.com', 'vk.com', 'list-manage.com',
       'sendgrid.net', 'mailchi.mp', 'hubspotlinks.com', 'safelinks.protection.outlook.com', 'outlook.com', 'urldefense.com',
       'mandrillapp.com', 'sparkpostmail.com', 'mailgun.org', 'exacttarget.com', 'yandex.ru', 'away.vk.com', 'linkedin.com'];
@@ -551,20 +565,103 @@
     const RECOVERY_RE = /(?:recovery|seed|secret|mnemonic|backup|wallet)\s+(?:phrase|words)|(?:12|24|twelve|twenty-four)[\s-]+words?\s+(?:phrase|seed)?|private\s+key|фраз\S*\s+восстановлени\S*|сид[\s-]?фраз\S*|секретн\S*\s+фраз\S*|мнемоническ\S*|seed[\s-]?phrase|приватн\S*\s+ключ\S*/i;
     const SIGNIN_WORDS = /sign\s?in|log\s?in|log\s?on|password|account|verify|вход|войти|войдите|авториз|пароль|личный кабинет|учётн|учетн|аккаунт/i;
     const THIRD_PARTY_MENTION = /(?:(?:sign|log)\s?(?:in|on|up)|continue|register|pay|checkout|buy|connect|share|follow us|войти|вход|продолжить|оплатить|оплата|зарегистрироваться|поделиться|мы в)\s+(?:with|using|via|through|on|by|через|с помощью|с)\s+[a-zа-яё0-9.\- ]{2,25}|(?:we accept|accepted|принимаем|способы оплаты)[^.\n]{0,80}/gi;
+    // A brand named as a place to follow or talk to the site ("our Telegram channel", "Мы ВКонтакте")
+    // is a reference, not the brand the page presents itself as.
+    const REFERENCE_MENTION = /(?:^|[^a-zа-яё0-9])(?:(?:наш|наша|наше|мы|our|join|follow|find)\s+(?:us\s+)?(?:в|во|on|in|at)?\s*)[a-zа-яё0-9.\-]{2,25}|[a-zа-яё0-9.]{2,25}[\s-]+(?:канал\S*|channel|group|группа|группе|чат\S*|chat|community|сообществ\S*|page)(?![a-zа-яё])/gi;
+    // Words of the sign-in screen itself; an ambiguous brand word ("outlook") counts only next to them.
+    const LOGIN_SCREEN_WORDS = /sign\s?in|log\s?in|log\s?on|password|account|web\s?app|e-?mail|mail|вход|войти|пароль|почт|аккаунт/i;
 
     const brandPatterns = new Map();
     function brandMentions(text, brands) {
-      const clean = String(text || '').replace(THIRD_PARTY_MENTION, ' ');
+      const clean = String(text || '').replace(THIRD_PARTY_MENTION, ' ').replace(REFERENCE_MENTION, ' ');
       const found = [];
       for (const b of brands) {
         if (!brandPatterns.has(b.name)) {
-          const words = [...new Set([...b.text, b.name.toLowerCase()])].map((w) => w.replace(/[.*+?^${}()|[\]\\]/g, '\\$&'));
-          brandPatterns.set(b.name, wordRe(words.join('|')));
+          const esc = (w) => w.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+          const ambiguous = new Set(b.ambiguous || []);
+          const words = [...new Set([...b.text, b.name.toLowerCase()])].filter((w) => !ambiguous.has(w)).map(esc);
+          brandPatterns.set(b.name, { re: wordRe(words.join('|')), weak: ambiguous.size ? wordRe([...ambiguous].map(esc).join('|')) : null });
         }
-        if (brandPatterns.get(b.name).test(clean)) found.push(b);
+        const p = brandPatterns.get(b.name);
+        if (p.re.test(clean) || (p.weak && clean.split('\n').some((line) => p.weak.test(line) && LOGIN_SCREEN_WORDS.test(line.replace(p.weak, ' '))))) found.push(b);
       }
       return found;
     }
+
+    // ---- Who the page says it is -----------------------------------------------------------------
+    const TRANSLIT = { а: 'a', б: 'b', в: 'v', г: 'g', д: 'd', е: 'e', ё: 'e', ж: 'zh', з: 'z', и: 'i', й: 'i', к: 'k', л: 'l', м: 'm',
+      н: 'n', о: 'o', п: 'p', р: 'r', с: 's', т: 't', у: 'u', ф: 'f', х: 'h', ц: 'c', ч: 'ch', ш: 'sh', щ: 'sh', ъ: '', ы: 'y', ь: '',
+      э: 'e', ю: 'u', я: 'a' };
+    // Latin letters of a name, with Russian transliterated and the usual spelling variants folded
+    // ("Строймастер" and "stroymaster", "Гимназия" and "gimnazia" meet).
+    const foldName = (text) => {
+      let out = '';
+      for (const ch of String(text).toLowerCase()) out += TRANSLIT[ch] !== undefined ? TRANSLIT[ch] : ch;
+      return out.replace(/kh/g, 'h').replace(/ts/g, 'c').replace(/[yj]/g, 'i').replace(/ia|ya/g, 'a').replace(/ks/g, 'x').replace(/ph/g, 'f');
+    };
+    const GENERIC_NAME_WORDS = new Set(('sign login logon account accounts portal online welcome home page official secure security logo image ' +
+      'brand panel admin main site header footer user users member members area client clients customer service center centre ' +
+      'verify update mail email webmail cabinet kabinet lichnii vhod vhoda voiti parol avtorizacia upravlenia stranica glavnaa ' +
+      'reviews review news index default the and for with your shared share document documents file files invoice message ' +
+      'messages notice delivery parcel tracking track payment billing').split(' '));
+    // True when a logo, the site name or a title segment names the site the page is on (and no
+    // brand of the list): such a page speaks for itself, and a brand elsewhere on it is content.
+    function ownIdentity(f, parts, brands) {
+      // Anyone picks the name under a free host, so a page there cannot vouch for itself this way.
+      if (ipKind(parts.host) || isFreeHost(parts.host)) return false;
+      const label = foldName([...parts.sub, parts.label].join(' ')).replace(/[^a-z0-9]/g, '');
+      if (!label) return false;
+      // A title that names a brand is the brand's page, whatever else it says.
+      const segments = brandMentions(f.title, brands).length ? [] : String(f.title || '').split(/\s+[|–—·:‹›«»\-]\s+|\s+[|‹›]\s*/);
+      const names = (c) => {
+        if (!c || brandMentions(c, brands).length) return false;
+        for (const w of foldName(c).split(/[^a-z0-9]+/)) {
+          if (w.length < 4 || GENERIC_NAME_WORDS.has(w) || /^\d+$/.test(w)) continue;
+          if (label.includes(w.slice(0, 5))) return true;
+        }
+        return false;
+      };
+      // The cheap candidates first; the logos are gathered only when those say nothing.
+      if (names(f.siteName) || (segments.length > 1 && segments.some(names))) return true;
+      return (f.marks || []).some((m) => m.kind === 'logo' && names(m.text));
+    }
+
+    // Brands of the list named by one page mark (a logo's alt text or file name, an icon's address).
+    function brandsOfMark(mark, brands) {
+      const tokens = new Set(foldName(mark.text).split(/[^a-z0-9]+/).filter(Boolean));
+      const out = brands.filter((b) => b.labels.some((l) => tokens.has(l)) || (mark.host && b.domains.some((d) => hostMatches(mark.host, d))));
+      for (const b of brandMentions(mark.text, brands)) if (!out.includes(b)) out.push(b);
+      return out;
+    }
+
+    // The brands a credential page presents itself as: name -> {brand, kinds}. The sign-in box's own
+    // heading, labels and logo count on any page; the page's title, headings, logos, icon and
+    // pictures loaded from a brand's own servers count only when the page shows no identity of
+    // its own; the field names of one brand's sign-in form count everywhere.
+    function presentedBrands(f, brands, credForms, identity) {
+      const found = new Map();
+      const note = (b, kind) => {
+        if (!found.has(b.name)) found.set(b.name, { brand: b, kinds: new Set() });
+        found.get(b.name).kinds.add(kind);
+      };
+      for (const form of credForms) {
+        for (const b of brandMentions(form.evidence || '', brands)) note(b, 'form');
+        const fields = new Set(form.fields || []);
+        for (const b of brands) if ((b.fields || []).some((x) => fields.has(x))) note(b, 'fields');
+      }
+      if (!identity) {
+        for (const b of brandMentions(f.title, brands)) note(b, SIGNIN_WORDS.test(f.title) ? 'title-signin' : 'title');
+        for (const b of brandMentions(f.headings.slice(0, 6).join('\n'), brands)) note(b, 'heading');
+        for (const m of f.marks || []) for (const b of brandsOfMark(m, brands)) note(b, m.host && b.domains.some((d) => hostMatches(m.host, d)) ? 'hotlink' : m.kind);
+      }
+      return found;
+    }
+
+    // Phishing kits are dropped into the content folders of hacked sites and post to a script of
+    // their own beside the page.
+    const KIT_FOLDER = /\/(?:wp-content|wp-includes|\.well-known|cgi-bin|images\/stories|sites\/default\/files|administrator\/(?:components|modules|templates|cache|tmp|language))\/|\/(?:uploads?|cache|tmp|plugins|themes|templates|modules|components|media|vendor|files|images|assets)\/(?:[^/]+\/){2,}/i;
+    const LOCAL_SCRIPT = /^(?:\.\/)?[\w.-]+\.(?:php\d?|aspx?|cgi|pl|jsp)(?:[?#]|$)/i;
+    const SCRIPT_POST = /(?:fetch|\.open|\.post|\.ajax|action\s*=|url\s*:)\s*\(?\s*(?:['"]POST['"]\s*,\s*)?['"]((?:\.\/)?[\w.-]+\.(?:php\d?|aspx?|cgi|pl|jsp)|https?:\/\/[^'"\s]+)['"]/gi;
 
     // The phishing verdict from gathered page facts.
     function detectPhishing(f) {
@@ -608,14 +705,38 @@
       }
 
       // The brand the page presents, against the domain it is on.
-      if (!ownBrand && !onTrusted) {
-        const prominent = [f.title, ...f.headings.slice(0, 6), ...f.logos].join(' \n ');
-        const formText = credForms.map((x) => x.context).join(' \n ');
-        const strong = brandMentions(prominent, brands);
-        const weak = hasCreds && SIGNIN_WORDS.test(formText) ? brandMentions(formText, brands) : [];
-        const presented = [...new Set([...strong, ...weak])];
-        if (hasCreds || f.recoveryInputs) {
-          for (const b of presented.slice(0, 2)) add(`credential-brand-mismatch:${b.name}`, strong.includes(b) ? 0.55 : 0.4);
+      let mismatch = false;
+      if (!ownBrand && !onTrusted && (hasCreds || f.recoveryInputs)) {
+        const identity = ownIdentity(f, parts, brands);
+        // A form that sends to the presented brand's own servers signs in with that brand.
+        const postsTo = (b) => credForms.some((x) => x.action && /^https?:/i.test(x.action) && b.domains.some((d) => hostMatches(hostOf(x.action), d)));
+        const presented = [...presentedBrands(f, brands, credForms, identity).values()].filter((p) => !postsTo(p.brand));
+        // Evidence of two kinds, or of the sign-in box itself, is a page dressed as the brand.
+        const strength = (p) => (p.kinds.size >= 2 || p.kinds.has('form') || p.kinds.has('fields') || p.kinds.has('title-signin') ? 0.55 : 0.45);
+        presented.sort((x, y) => strength(y) - strength(x));
+        for (const p of presented.slice(0, 2)) add(`credential-brand-mismatch:${p.brand.name}`, strength(p));
+        mismatch = presented.length > 0;
+      }
+      if (hasCreds) {
+        // A sign-in page in a hacked site's content folders.
+        const inKitFolder = KIT_FOLDER.test(url.pathname) && !/\/wp-login\.php$|\/administrator\/(?:index\.php)?$/i.test(url.pathname);
+        if (inKitFolder) add('phishing-url-pattern', 0.25);
+        if (mismatch || inKitFolder) {
+          // A page dressed as somebody else's sign-in, or dropped into a content folder, sending what
+          // is typed to a script of its own or to a third site from its scripts.
+          let local = credForms.some((x) => LOCAL_SCRIPT.test(x.actionRaw || ''));
+          for (const src of f.inlineScripts) {
+            for (const m of src.matchAll(SCRIPT_POST)) {
+              const target = m[1];
+              if (/^https?:/i.test(target)) {
+                const h = hostOf(target);
+                if (h && registrableOf(h) !== parts.registrable && !SSO_DOMAINS.some((d) => hostMatches(h, d))) add('credential-form-external-action', 0.35);
+              } else {
+                local = true;
+              }
+            }
+          }
+          if (local) add('kit-form-handler', 0.15);
         }
       }
 
@@ -666,38 +787,60 @@
       'olx.pl', 'olx.kz', 'olx.uz', 'craigslist.org', 'amazon.com', 'etsy.com', 'drom.ru', 'auto.ru', 'cian.ru', 'kufar.by',
       'megamarket.ru', 'sbermegamarket.ru', 'aliexpress.com', 'aliexpress.ru', 'market.yandex.ru', 'booking.com', 'airbnb.com',
       'gumtree.com', 'kleinanzeigen.de', 'vinted.com', 'mercari.com', 'offerup.com', 'facebook.com', 'farpost.ru', 'irr.ru'];
+    // Each rule has a kind: "strong" money demands are what a fraud is for; "weak" ones (a deposit
+    // to book, a prepayment line) are everyday business terms that only matter next to a strong one.
     const SCAM_RULES = {
       advance: [
-        { id: 'en-prepay', weight: 0.35, re: /(?:advance|up-?front)\s+(?:payment|fee|deposit)|prepayment|pay\s+(?:a\s+|the\s+)?(?:\w+\s+){0,2}(?:deposit|holding\s+fee|reservation\s+fee|booking\s+fee)|(?:deposit|payment)\s+(?:is\s+)?required\s+(?:before|to\s+(?:reserve|hold|secure))|send\s+(?:the\s+)?(?:money|payment|deposit)\s+first/i },
-        { id: 'en-fee', weight: 0.45, re: /(?:release|clearance|processing|transfer|activation|unlock|customs|delivery|insurance|tax)\s+fee\s+(?:to|for|before|in\s+order\s+to)\s+(?:release|receive|claim|get|unlock|withdraw|transfer|deliver)|pay\s+(?:the\s+)?(?:fee|tax|charges?)\s+(?:to|before)\s+(?:release|receive|claim|withdraw)/i },
-        { id: 'en-channel', weight: 0.4, re: /(?:pay|payment|send|transfer|deposit)\b[^.]{0,60}?\b(?:via|by|with|in|through|using)\s+(?:\w+\s+)?(?:western\s+union|moneygram|gift\s*cards?|itunes\s+cards?|steam\s+cards?|bitcoin|btc|usdt|crypto(?:currency)?|zelle|cash\s*app|wire\s+transfer)/i },
-        { id: 'en-delivery', weight: 0.4, re: /pay\s+(?:a\s+|the\s+)?(?:small\s+)?(?:shipping|delivery|redelivery|customs|clearance|storage|handling)\s+(?:fee|charge|cost)|(?:parcel|package|shipment)\s+(?:is\s+)?(?:on\s+hold|held|awaiting\s+payment)/i },
-        { id: 'en-419', weight: 0.45, re: /(?:inheritance|unclaimed\s+(?:fund|estate)|next\s+of\s+kin|beneficiary\s+of|lottery\s+(?:winner|prize)|you\s+(?:have\s+)?(?:won|been\s+selected)|compensation\s+fund|double\s+your\s+(?:bitcoin|btc|eth|crypto|money)|send\s+[\d.,]+\s*(?:btc|eth|usdt|bnb|sol|bitcoin|ethereum)\b[^.]{0,60}\b(?:receive|get)\b)/i },
-        { id: 'ru-prepay', weight: 0.35, re: /(?:100\s*%\s*)?предоплат\S*|внес(?:ите|ти)\s+(?:\S+\s+)?(?:залог|депозит|задаток|предоплату|аванс|взнос)|оплатите\s+(?:\S+\s+)?(?:обучение|доступ|регистраци\S*|страховк\S*|взнос|доставку\s+заранее)|задат(?:ок|ка)|переве(?:дите|сти)\s+(?:деньги|оплату|аванс|предоплату|залог|сумму)\s+(?:на\s+карту|заранее|сначала|вперёд|вперед)|оплат\S*\s+(?:вперёд|вперед|заранее)|оплат\S*\s+(?:только\s+)?(?:переводом\s+)?на\s+карту/i },
-        { id: 'ru-fee', weight: 0.45, re: /(?:комисси\S*|налог\S*|пошлин\S*|страхов\S*\s+(?:взнос|платёж|платеж)|плат\S*\s+за\s+(?:активаци|разблокировк|вывод))\S*\s+(?:за|для|чтобы)\s+(?:получени|вывод|зачислени|перевод|разблокировк|получить|вывести)\S*|для\s+(?:получения|вывода|зачисления)\s+(?:выигрыша|приза|компенсации|средств|выплаты)\s+(?:необходимо|нужно|требуется)\s+(?:оплатить|внести|перевести)/i },
-        { id: 'ru-delivery', weight: 0.4, re: /оплатите\s+(?:\S+\s+)?(?:доставк\S*|пошлин\S*|таможенн\S*|хранени\S*|страховк\S*|перевозк\S*)|посылк\S*\s+(?:ожидает\s+оплаты|задержан\S*|будет\s+возвращен\S*)/i },
-        { id: 'ru-prize', weight: 0.4, re: /вы\s+(?:выиграли|стали\s+победител\S*|получили\s+(?:приз|выплату))|вам\s+(?:положена|начислена|одобрена)\s+(?:компенсаци\S*|выплат\S*)|гарантированн\S*\s+доход\S*|удвои\S*\s+(?:биткоин|деньги|вложени)/i },
+        { id: 'en-prepay', kind: 'weak', weight: 0.15, re: /(?:advance|up-?front)\s+(?:payment|deposit)|prepayment|deposit\s+(?:is\s+|of\s+[^.]{0,30}\s+is\s+)?required|(?:a|the)\s+(?:\$\s?[\d,.]+\s+|\d+\s*%\s+)?(?:non-?refundable\s+|refundable\s+)?deposit|pay\s+(?:a\s+|the\s+)?(?:\w+\s+){0,2}(?:deposit|holding\s+fee|reservation\s+fee|booking\s+fee)/gi },
+        { id: 'ru-prepay', kind: 'weak', weight: 0.15, re: /предоплат\S*|задат(?:ок|ка|ком)|залог\S*|внес(?:ите|ти)\s+(?:\S+\s+)?(?:депозит|аванс)/gi },
+        // Money first, the goods, keys or animal sent afterwards by somebody who cannot be met.
+        { id: 'en-before', kind: 'strong', weight: 0.4, re: /\b(?:once|after|when|as\s+soon\s+as)\s+(?:you(?:'ve|\s+have)?\s+)?(?:pay|paid|send|sent|transfer|wire)[^.]{0,80}\b(?:i|we)\s*(?:will|'ll|shall)\s+(?:\w+\s+)?(?:mail|send|ship|post|courier|deliver|fedex)|\b(?:keys?|item|car|vehicle|puppy|kitten|pet|parcel|package|phone)\b[^.]{0,60}\b(?:after|once|as\s+soon\s+as)\s+(?:you\s+|we\s+)?(?:receive\s+|get\s+|have\s+)?(?:the\s+|your\s+)?(?:pay|paid|payment|transfer|deposit|money)|send\s+(?:the\s+)?(?:money|payment|deposit)\s+first|to\s+(?:hold|reserve|secure)\s+(?:a|the|your|him|her|this)\s+(?:\w+\s+)?(?:kitten|puppy|pet|item|car|vehicle|apartment|flat|room|house)[^.]{0,60}(?:deposit|pay|send)|(?:deposit|pay)[^.]{0,40}\bto\s+(?:hold|reserve)\s+(?:a|the|your|him|her)\s+(?:\w+\s+)?(?:kitten|puppy|pet|item|car|vehicle|apartment|flat|house)|(?:rest|balance|remainder)[^.]{0,60}(?:paid|pay)\s+before\s+(?:shipping|delivery|dispatch)|refundable\s+if\s+you\s+(?:don't|do\s+not)\s+like/gi },
+        { id: 'ru-before', kind: 'strong', weight: 0.4, re: /(?:вышлю|пришлю|отправлю|отправим|передам|передадим)[^.]{0,60}после\s+(?:\d+\s*%\s*)?(?:оплат\S*|перевод\S*|предоплат\S*|залог\S*|задат\S*|внесени\S*)|после\s+(?:перевода|оплаты|внесения)\s+(?:\S+\s+)?(?:залога|предоплаты|задатка)[^.]{0,40}(?:вышлю|пришлю|отправлю)|(?:чтобы|для\s+того\s+чтобы)\s+забронировать\s+(?:щенка|котёнка|котенка|товар|машину|авто\S*|квартиру|телефон)[^.]{0,60}(?:переведите|внесите|оплатите)|бронь\s+(?:держу|сохраню)[^.]{0,60}(?:внес|оплат|перевед)|(?:остальное|оставшуюся\s+сумму|оплату\s+перевозки)[^.]{0,40}перед\s+отправкой/gi },
+        // Fees to receive a prize, a payout, a job or a parcel.
+        { id: 'en-fee', kind: 'strong', weight: 0.45, re: /(?:release|clearance|processing|transfer|activation|unlock|customs|delivery|insurance|tax)\s+fee\s+(?:to|for|before|in\s+order\s+to)\s+(?:release|receive|claim|get|unlock|withdraw|transfer|deliver)|pay\s+(?:the\s+)?(?:fee|tax|charges?)\s+(?:to|before)\s+(?:release|receive|claim|withdraw)/gi },
+        { id: 'en-job-fee', kind: 'strong', weight: 0.45, re: /(?:registration|training|starter[\s-]+kit|onboarding|application|background[\s-]+check|equipment|uniform|certification|activation)\s+(?:fee|charge)|pay\s+(?:a\s+|the\s+)?(?:one-?time\s+)?(?:\$\s?[\d,.]+\s+)?(?:fee|charge)\s+(?:for|to)\s+(?:your\s+|the\s+)?(?:starter|training|kit|registration|equipment|access|start)/gi },
+        { id: 'en-channel', kind: 'strong', weight: 0.4, re: /(?:pay|payment|send|transfer|deposit)\b[^.]{0,60}?\b(?:via|by|with|in|through|using)\s+(?:\w+\s+)?(?:western\s+union|moneygram|(?:itunes|apple|steam|google\s+play|amazon|ebay|razer|vanilla|target|walmart)\s+gift\s*cards?|gift\s*card\s+(?:codes?|pins?|numbers?)|itunes\s+cards?|steam\s+cards?|bitcoin|btc|usdt|crypto(?:currency)?)/gi },
+        // Person-to-person transfers: normal for a small business, a risk in a private deal.
+        { id: 'en-p2p', kind: 'private', weight: 0.35, re: /(?:pay|payment|send|transfer|deposit)\b[^.]{0,60}?\b(?:via|by|with|in|through|using)\s+(?:\w+\s+)?(?:zelle|cash\s*app|venmo|wire\s+transfer)/gi },
+        { id: 'en-delivery', kind: 'strong', weight: 0.4, re: /pay\s+(?:a\s+|the\s+)?(?:small\s+)?(?:shipping|delivery|redelivery|customs|clearance|storage|handling)\s+(?:fee|charge|cost)|(?:parcel|package|shipment)\s+(?:is\s+)?(?:on\s+hold|held|awaiting\s+payment)/gi },
+        { id: 'en-419', kind: 'strong', weight: 0.45, re: /(?:inheritance|unclaimed\s+(?:fund|estate)|next\s+of\s+kin|beneficiary\s+of|lottery\s+(?:winner|prize)|you\s+(?:have\s+)?(?:won|been\s+selected)|compensation\s+fund|double\s+your\s+(?:bitcoin|btc|eth|crypto|money)|send\s+[\d.,]+\s*(?:btc|eth|usdt|bnb|sol|bitcoin|ethereum)\b[^.]{0,60}\b(?:receive|get)\b)/gi },
+        { id: 'ru-fee', kind: 'strong', weight: 0.45, re: /(?:комисси\S*|налог\S*|пошлин\S*|страхов\S*\s+(?:взнос|платёж|платеж)|плат\S*\s+за\s+(?:активаци|разблокировк|вывод))\S*\s+(?:за|для|чтобы)\s+(?:получени|вывод|зачислени|перевод|разблокировк|получить|вывести)\S*|для\s+(?:получения|вывода|зачисления)\s+(?:выигрыша|приза|компенсации|средств|выплаты)\s+(?:необходимо|нужно|требуется)\s+(?:оплатить|внести|перевести)/gi },
+        { id: 'ru-job-fee', kind: 'strong', weight: 0.45, re: /(?:оплатить|оплатите|внести|внесите)\s+(?:\S+\s+){0,2}(?:обучени\S*|доступ\S*|регистраци\S*|страховк\S*|взнос\S*|форм[уы]|термосумк\S*|оформлени\S*|униформ\S*|медкнижк\S*|пропуск\S*|материал\S*|заявк\S*)|для\s+(?:трудоустройства|начала\s+работы|доступа\s+к\s+заданиям)\S*\s+(?:необходимо\s+|нужно\s+|требуется\s+)?(?:оплатить|внести|перевести)/gi },
+        { id: 'ru-card', kind: 'private', weight: 0.35, re: /(?:переве(?:дите|сти)|перевод\S*|оплат\S*|предоплат\S*|залог\S*|задат\S*)\s+(?:\S+\s+){0,4}на\s+(?:мою\s+|личную\s+|мою\s+личную\s+)?карт[уы]/gi },
+        { id: 'ru-delivery', kind: 'strong', weight: 0.4, re: /оплатите\s+(?:\S+\s+)?(?:доставк\S*|пошлин\S*|таможенн\S*|хранени\S*|страховк\S*|перевозк\S*)|посылк\S*\s+(?:ожидает\s+оплаты|задержан\S*|будет\s+возвращен\S*)/gi },
+        { id: 'ru-prize', kind: 'strong', weight: 0.4, re: /вы\s+(?:выиграли|стали\s+победител\S*|получили\s+(?:приз|выплату))|вам\s+(?:положена|начислена|одобрена)\s+(?:компенсаци\S*|выплат\S*)|гарантированн\S*\s+доход\S*|удвои\S*\s+(?:биткоин|деньги|вложени)/gi },
       ],
       offPlatform: [
-        { id: 'en-chat-only', weight: 0.3, re: /(?:whats\s?app|telegram|signal|viber)\s+only|only\s+(?:on\s+|via\s+)?(?:whats\s?app|telegram|signal|viber)|(?:don't|do\s+not|won't)\s+(?:check|answer|reply)[^.]{0,30}(?:here|messages|e-?mail)/i },
-        { id: 'en-chat', weight: 0.2, re: /(?:contact|text|message|reach|write|call)\s+(?:me|us)\s+(?:only\s+)?(?:on|via|at|through|in)\s+(?:whats\s?app|telegram|signal|viber|wechat|kik)|(?:whats\s?app|telegram)\s+only|continue\s+(?:the\s+)?(?:conversation|chat)\s+(?:on|in)\s+(?:whats\s?app|telegram)|(?:add|message)\s+me\s+on\s+(?:whats\s?app|telegram)/i },
-        { id: 'ru-chat-only', weight: 0.3, re: /только\s+(?:в|во|через)\s+(?:whats\s?app|ватс\s?ап|вотс\s?ап|вацап|телеграм\S*|телегу|тг|telegram|viber|вайбер\S*)|здесь\s+(?:не\s+отвечаю|отвечаю\s+редко|редко\s+отвечаю)|на\s+сообщения\s+(?:здесь|на\s+сайте)\s+не\s+отвечаю/i },
-        { id: 'ru-chat', weight: 0.2, re: /(?:пиши(?:те)?|напиши(?:те)?|свяжитесь|звоните|общение|связь|отвечаю)\s+(?:мне\s+|со\s+мной\s+)?(?:только\s+)?(?:в|во|через)\s+(?:whats\s?app|ватс\s?ап|вотс\s?ап|вацап|телеграм\S*|телегу|тг|telegram|viber|вайбер\S*|личк\S*)|(?:whats\s?app|ватсап|вотсап|телеграм|viber|вайбер)\s*[:\-–—]?\s*\+?[78]\s?[\d\s()\-]{9,}/i },
+        { id: 'en-chat-only', kind: 'only', re: /(?:whats\s?app|telegram|signal|viber)\s+only|only\s+(?:on\s+|via\s+)?(?:whats\s?app|telegram|signal|viber)|(?:don't|do\s+not|won't)\s+(?:check|answer|reply)[^.]{0,30}(?:here|messages|e-?mail)/gi },
+        { id: 'en-chat', kind: 'plain', re: /(?:contact|text|message|reach|write|call)\s+(?:me|us)\s+(?:only\s+)?(?:on|via|at|through|in)\s+(?:whats\s?app|telegram|signal|viber|wechat|kik)|(?:whats\s?app|telegram)\s+only|continue\s+(?:the\s+)?(?:conversation|chat)\s+(?:on|in)\s+(?:whats\s?app|telegram)|(?:add|message)\s+me\s+on\s+(?:whats\s?app|telegram)|(?:e-?mail)\s+me\s+(?:at|on|directly)/gi },
+        { id: 'ru-chat-only', kind: 'only', re: /только\s+(?:в|во|через)\s+(?:whats\s?app|ватс\s?ап|вотс\s?ап|вацап|телеграм\S*|телегу|тг|telegram|viber|вайбер\S*)|здесь\s+(?:не\s+отвечаю|отвечаю\s+редко|редко\s+отвечаю)|на\s+сообщения\s+(?:здесь|на\s+сайте)\s+не\s+отвечаю|на\s+сообщения\s+(?:на|в)\s+\S+\s+не\s+отвечаю|пишите\s+только\s+(?:в|во|на)\s+\S+/gi },
+        { id: 'ru-chat', kind: 'plain', re: /(?:пиши(?:те)?|напиши(?:те)?|свяжитесь|звоните|общение|связь|отвечаю)\s+(?:мне\s+|со\s+мной\s+)?(?:только\s+)?(?:в|во|через)\s+(?:whats\s?app|ватс\s?ап|вотс\s?ап|вацап|телеграм\S*|телегу|тг|telegram|viber|вайбер\S*|личк\S*)|(?:whats\s?app|ватсап|вотсап|телеграм|viber|вайбер)\s*[:\-–—]?\s*\+?[78]\s?[\d\s()\-]{9,}/gi },
       ],
       payout: [
-        { id: 'en-payout', weight: 0.45, re: /(?:receive|claim|get|withdraw|accept)\s+(?:your\s+|the\s+)?(?:payment|money|funds|payout|refund|compensation|winnings|transfer)\b[^.]{0,60}\b(?:card|account)|buyer\s+has\s+(?:already\s+)?paid|payment\s+(?:is\s+)?(?:on\s+hold|reserved|pending)\s+until|confirm\s+(?:the\s+)?receipt\s+of\s+(?:funds|payment|money)|(?:safe|secure|protected)\s+(?:deal|transaction)\s+(?:service|page|form)/i },
-        { id: 'en-escrow', weight: 0.4, re: /(?:ebay|amazon|paypal|google|craigslist|facebook|airbnb)\s+(?:will\s+)?(?:handle|hold|protect|process|secure)\S*\s+(?:the\s+)?(?:transaction|payment|funds|deal)|(?:buyer|vehicle|purchase)\s+protection\s+program|escrow\s+(?:agent|service|company|account)/i },
-        { id: 'ru-payout', weight: 0.45, re: /(?:получ(?:ить|ения|ите)|зачислени\S*|вывод\S*)\s+(?:денег|деньги|средств\S*|оплат\S*|перевод\S*|выплат\S*|компенсаци\S*)|покупатель\s+(?:уже\s+)?оплатил|(?:деньги|средства|оплата)\s+(?:зарезервирован\S*|заморожен\S*|поступ\S*\s+после)|подтвердите\s+получение\s+(?:средств|денег|оплаты|перевода)|безопасн\S*\s+сделк\S*/i },
+        { id: 'en-payout', kind: 'strong', weight: 0.45, re: /(?:receive|claim|get|withdraw|accept)\s+(?:your\s+|the\s+)?(?:payment|money|funds|payout|refund|compensation|winnings|transfer)\b[^.]{0,60}\b(?:card|account)|buyer\s+has\s+(?:already\s+)?paid|payment\s+(?:is\s+)?(?:on\s+hold|reserved|pending)\s+until|confirm\s+(?:the\s+)?receipt\s+of\s+(?:funds|payment|money)/gi },
+        // A platform said to hold the money of a deal made outside it.
+        { id: 'en-escrow', kind: 'strong', weight: 0.4, re: /(?:ebay|amazon|paypal|google|craigslist|facebook|airbnb)\s+(?:will\s+)?(?:handle|hold|protect|process|secure)\S*\s+(?:the\s+)?(?:transaction|payment|funds|deal)|(?:buyer|vehicle|purchase)\s+protection\s+program/gi },
+        { id: 'ru-payout', kind: 'strong', weight: 0.45, re: /(?:получ(?:ить|ения|ите)|зачислени\S*|вывод\S*)\s+(?:денег|деньги|средств\S*|оплат\S*|перевод\S*|выплат\S*|компенсаци\S*)|покупатель\s+(?:уже\s+)?оплатил|(?:деньги|средства|оплата)\s+(?:зарезервирован\S*|заморожен\S*|поступ\S*\s+после)|подтвердите\s+получение\s+(?:средств|денег|оплаты|перевода)/gi },
+      ],
+      // A "safe deal" or delivery payment arranged by the other party through a link of theirs.
+      safeDeal: [
+        { id: 'ru-safe-deal', kind: 'strong', weight: 0.45, re: /безопасн\S*\s+сделк\S*[^.]{0,100}(?:ссылк\S*|пришлю|отправлю|скину|оформлю)|(?:пришлю|отправлю|скину|сброшу)\s+(?:вам\s+|тебе\s+)?ссылк\S*\s+(?:на\s+)?(?:оплат\S*|безопасн\S*|доставк\S*|сделк\S*)|(?:оформим|оформлю)\s+(?:через\s+)?(?:безопасн\S*\s+сделк\S*|доставк\S*)\s+(?:авито|юл[аы]|сдэк\S*|cdek|boxberry|почт\S*|dpd)/gi },
+        { id: 'en-safe-deal', kind: 'strong', weight: 0.45, re: /(?:i(?:'ll|\s+will)|we(?:'ll|\s+will))\s+send\s+you\s+(?:a\s+|the\s+)?(?:secure\s+|safe\s+)?(?:payment|checkout|invoice|escrow|delivery)\s+link|(?:shipping|delivery|courier|pet\s+delivery)\s+(?:company|service|agency)\s+(?:will\s+)?(?:hold|collect|receive|keep)\s+(?:the\s+|your\s+)?(?:payment|money|funds)/gi },
       ],
       urgency: [
-        { id: 'en-distress', weight: 0.2, re: /i\s*(?:'m|am)\s+(?:currently\s+)?(?:abroad|overseas|deployed|offshore|out\s+of\s+(?:the\s+)?(?:country|town)|on\s+(?:a\s+)?(?:ship|rig|mission)|at\s+sea)|(?:military|army)\s+(?:deployment|base|service)|oil\s+rig|can(?:'t|not)\s+(?:meet|show)\s+(?:you\s+)?(?:in\s+person|the\s+(?:car|apartment|item|flat|house|puppy))|(?:sick|ill|dying)\s+(?:mother|father|child|son|daughter|wife|husband)|hospital\s+bills?|leaving\s+the\s+country/i },
-        { id: 'en-urgent', weight: 0.15, re: /urgent(?:ly)?\s+(?:sale|need|request)|must\s+sell\s+(?:today|quickly|asap|this\s+week)|(?:offer|deal)\s+(?:expires|ends)\s+(?:today|tonight|in\s+\d+\s+(?:minutes|hours))|act\s+(?:now|fast|immediately)|only\s+\d+\s+(?:spots?|places?|seats?)\s+left|many\s+(?:other\s+)?(?:buyers|people)\s+(?:are\s+)?interested/i },
-        { id: 'ru-distress', weight: 0.2, re: /(?:нахожусь|я)\s+(?:сейчас\s+)?(?:за\s+границей|в\s+командировке|в\s+другом\s+городе|на\s+вахте|в\s+рейсе|в\s+армии|на\s+сво)|уезжаю\s+(?:за\s+границу|из\s+страны|срочно)|(?:показать|встретиться)\s+(?:лично\s+)?не\s+(?:могу|смогу|получится)|(?:не\s+могу|не\s+смогу)\s+(?:показать|встретиться)|(?:болеет|больна|болен|в\s+больнице)\s+(?:мама|мать|ребёнок|ребенок|сын|дочь|муж|жена)|(?:деньги|средства)\s+(?:нужны\s+)?на\s+(?:лечение|операцию)/i },
-        { id: 'ru-urgent', weight: 0.15, re: /срочн\S*\s+(?:продаж\S*|продаю|продам|нужны\s+деньги)|только\s+сегодня|ссылка\s+действительна\s+\d+|в\s+течение\s+\d+\s+(?:минут|час)\S*|осталось\s+\d+\s+(?:мест|штук|час)|много\s+(?:желающих|покупателей)|кто\s+первый\s+(?:оплатит|внесёт|внесет)/i },
+        { id: 'en-distress', kind: 'distance', weight: 0.25, re: /i\s*(?:'m|am)\s+(?:currently\s+)?(?:abroad|overseas|deployed|offshore|out\s+of\s+(?:the\s+)?(?:country|town)|on\s+(?:a\s+)?(?:ship|rig|mission)|at\s+sea)|(?:military|army)\s+(?:deployment|base|service)|oil\s+rig|can(?:'t|not)\s+(?:meet|show)\s+(?:you\s+)?(?:(?:the|it|him|her)\s+)?(?:in\s+person|(?:car|apartment|item|flat|house|puppy|kitten|place|property|room|home|vehicle)\b)|(?:sick|ill|dying)\s+(?:mother|father|child|son|daughter|wife|husband)|hospital\s+bills?|leaving\s+the\s+country|(?:relocated|moved|transferred)\s+(?:to\s+[a-z]+\s+)?(?:for|with)\s+(?:work|my\s+job|the\s+army)|live\s+in\s+a\s+remote\s+area|(?:do\s+not|don't)\s+(?:allow|accept)\s+visits|no\s+visits/gi },
+        { id: 'ru-distress', kind: 'distance', weight: 0.25, re: /(?:нахожусь|я)\s+(?:сейчас\s+)?(?:за\s+границей|в\s+командировке|в\s+другом\s+городе|на\s+вахте|в\s+рейсе|в\s+армии|на\s+сво)|уезжаю\s+(?:за\s+границу|из\s+страны|срочно)|(?:показать|встретиться)\s+(?:лично\s+)?не\s+(?:могу|смогу|получится)|(?:не\s+могу|не\s+смогу)\s+(?:показать|встретиться)|(?:болеет|больна|болен|в\s+больнице)\s+(?:мама|мать|ребёнок|ребенок|сын|дочь|муж|жена)|(?:деньги|средства)\s+(?:нужны\s+)?на\s+(?:лечение|операцию)|(?:работаю|живу|нахожусь)\s+(?:сейчас\s+)?(?:в|во|на)\s+(?:германии|турции|польше|израиле|сша|америке|европе|китае|дубае|оаэ|казахстане|грузии|испании|италии|финляндии|норвегии|англии|канаде|севере|вахте)|(?:приехать\s+)?посмотреть\s+(?:лично\s+)?не\s+(?:получится|выйдет|смогу)/gi },
+        { id: 'en-urgent', kind: 'pressure', weight: 0.15, re: /urgent(?:ly)?\s+(?:sale|need|request)|must\s+sell\s+(?:today|quickly|asap|this\s+week)|(?:offer|deal)\s+(?:expires|ends)\s+(?:today|tonight|in\s+\d+\s+(?:minutes|hours))|act\s+(?:now|fast|immediately)|only\s+\d+\s+(?:spots?|places?|seats?)\s+left|many\s+(?:other\s+)?(?:buyers|people)\s+(?:are\s+)?interested/gi },
+        { id: 'ru-urgent', kind: 'pressure', weight: 0.15, re: /срочн\S*\s+(?:продаж\S*|продаю|продам|нужны\s+деньги)|только\s+сегодня|ссылка\s+действительна\s+\d+|в\s+течение\s+\d+\s+(?:минут|час)\S*|осталось\s+\d+\s+(?:мест|штук|час)|много\s+(?:желающих|покупателей)|кто\s+первый\s+(?:оплатит|внесёт|внесет)/gi },
+        { id: 'en-first-pay', kind: 'pressure', weight: 0.2, re: /first\s+come,?\s+first\s+served|(?:send|pay)\s+(?:the\s+)?(?:deposit|payment)\s+today|(?:several|many|other)\s+(?:other\s+)?(?:people|buyers|families)\s+(?:are\s+)?interested|go\s+fast/gi },
+        { id: 'ru-first-pay', kind: 'pressure', weight: 0.2, re: /желающих\s+много|кто\s+первый\s+(?:внес|оплат|перевед)\S*|разбирают\s+быстро|бронь\s+держу\s+только/gi },
       ],
     };
-    const CLASSIFIED = /(?:продам|продаю|продаётся|продается|сдаю|сдам|сдаётся|сдается|объявлени\S*|продав\S*|for\s+sale|seller|listing|for\s+rent|to\s+let|price|цена|стоимость|торг)/i;
     const PRICE = /[$€£₽]\s?\d|\d\s?(?:₽|руб|р\.|usd|eur|\$|€|£|грн|тенге|₸)/i;
+    // A private person's listing (not a shop's or a company's page).
+    const PRIVATE_LISTING = /(?:^|[^a-zа-яё])(?:продам|продаю|продаётся|продается|сдаю|сдам|отдам|частное\s+лицо|собственник\S*|от\s+собственника|for\s+sale\s+by\s+owner|selling\s+my|i(?:'m|\s+am)\s+selling|posted\s+\d+\s+(?:days?|hours?)\s+ago|ad\s+#\d+)(?![a-zа-яё])/i;
+    // Escrow a buyer can check independently: a bank's letter of credit, escrow accounts, escrow.com.
+    const GENUINE_ESCROW = /аккредитив|эскроу|escrow\.com|ячейк\S*\s+банк|через\s+нотариус/i;
     const CHAT_HOSTS = ['wa.me', 'api.whatsapp.com', 'chat.whatsapp.com', 't.me', 'telegram.me', 'telegram.dog', 'signal.me', 'viber.click', 'invite.viber.com'];
 
     function detectScam(f) {
@@ -707,46 +850,74 @@
       const host = hostOf(f.url);
       const onMarketplace = MARKETPLACES.some((d) => hostMatches(host, d));
       const sample = (f.title + '\n' + text).slice(0, 50000);
-      const categories = [];
-      const cat = (code, hits, bonus = 0) => {
-        if (!hits.length) return;
-        const w = Math.min(0.7, Math.max(...hits.map((h) => h.weight)) + 0.05 * Math.max(0, hits.reduce((n, h) => n + h.count, 0) - 1) + bonus);
-        categories.push({ code, weight: w, signals: hits.length + (bonus > 0 ? 1 : 0) });
+      const listing = onMarketplace || (PRIVATE_LISTING.test(sample) && PRICE.test(sample));
+      const match = (rules) => matchRules(sample, rules, { awareness: true });
+
+      // Money asked for: strong demands and everyday deposit terms.
+      const chat = match(SCAM_RULES.offPlatform);
+      const insisting = chat.some((h) => /-only$/.test(h.id));
+      const advance = match(SCAM_RULES.advance);
+      // A transfer to a person's card or wallet is a risk in a private deal, not in a shop's terms;
+      // paying before the item is sent is how a marketplace's own checkout works, until the seller
+      // takes the deal off it.
+      const strongKind = (h) => {
+        const kind = SCAM_RULES.advance.find((r) => r.id === h.id).kind;
+        if (kind === 'private') return listing;
+        if (/-before$/.test(h.id) && onMarketplace) return insisting;
+        return kind === 'strong';
       };
-      const classified = CLASSIFIED.test(sample) && PRICE.test(sample);
+      const strongAdvance = advance.filter(strongKind);
+      const weakAdvance = advance.length > strongAdvance.length;
+      // The marketplace's own payout pages are real; elsewhere a payout asking for a card is not.
+      const payout = onMarketplace ? [] : match(SCAM_RULES.payout);
+      const cardField = f.forms.some((x) => x.card);
+      const safeDeal = GENUINE_ESCROW.test(sample) ? [] : match(SCAM_RULES.safeDeal);
 
-      cat('advance-fee-requested', matchRules(sample, SCAM_RULES.advance, { awareness: true }));
-
+      // Moving the conversation to a messenger: insisting on it, or merely offering one.
       const chatLinks = f.links.filter((l) => {
         if (!/wa\.me|whatsapp|t\.me|telegram|signal\.me|viber|^tg:/i.test(l.href)) return false;
         if (/^(?:whatsapp|viber|tg):/i.test(l.href)) return true;
         const h = hostOf(l.href);
         return CHAT_HOSTS.some((d) => hostMatches(h, d));
       });
-      const chatHits = matchRules(sample, SCAM_RULES.offPlatform, { awareness: true });
-      if (chatLinks.length) chatHits.push({ id: 'link', count: 0, weight: classified ? 0.2 : 0.1 });
-      // Sellers often offer a messenger as well; insisting on it is what moves a deal off the
-      // platform's protection.
-      const insisting = chatHits.some((h) => /-only$/.test(h.id));
-      cat('off-platform-redirect', insisting ? chatHits : chatHits.map((h) => ({ ...h, count: 0 })), classified && insisting ? 0.05 : 0);
+      const offered = insisting || chat.length > 0 || chatLinks.length > 0;
 
-      const payoutHits = onMarketplace ? [] : matchRules(sample, SCAM_RULES.payout, { awareness: true });
-      const cardField = f.forms.some((x) => x.card);
-      cat('suspicious-escrow-or-payout', payoutHits, payoutHits.length && cardField ? 0.2 : 0);
+      const urgency = match(SCAM_RULES.urgency);
+      const kindOf = (h) => SCAM_RULES.urgency.find((r) => r.id === h.id).kind;
+      const distance = urgency.filter((h) => kindOf(h) === 'distance');
+      const pressure = urgency.filter((h) => kindOf(h) === 'pressure');
 
-      cat('urgency-or-distress-excuse', matchRules(sample, SCAM_RULES.urgency, { awareness: true }));
+      const strongIds = new Set([...strongAdvance, ...payout, ...safeDeal].map((h) => h.id));
+      const categories = [];
+      const cat = (code, weight, extra = 0) => { if (weight > 0) categories.push({ code, weight: Math.min(0.7, weight + extra) }); };
+      const top = (hits) => (hits.length ? Math.max(...hits.map((h) => h.weight)) : 0);
+      const repeats = (hits) => 0.05 * Math.max(0, hits.reduce((n, h) => n + h.count, 0) - 1);
+      cat('advance-fee-requested', strongAdvance.length ? top(strongAdvance) : weakAdvance ? 0.15 : 0, strongAdvance.length ? repeats(strongAdvance) : 0);
+      cat('suspicious-escrow-or-payout', top(payout), payout.length && cardField ? 0.2 : 0);
+      cat('fake-safe-deal', top(safeDeal));
+      // Insisting on a messenger takes a private deal out of the platform's protection; a business
+      // that books through WhatsApp does not.
+      cat('off-platform-redirect', insisting ? (listing ? 0.35 : 0.1) : offered ? (listing ? 0.1 : 0.05) : 0);
+      cat('urgency-or-distress-excuse', Math.max(top(distance), top(pressure)), distance.length && pressure.length ? 0.1 : 0);
 
       categories.sort((a, b) => b.weight - a.weight);
       let score = combine(categories.map((c) => c.weight));
-      const signalCount = categories.reduce((n, c) => n + c.signals, 0);
-      // Kinds of signal that appear together are what fraud looks like: a demand for money with an
-      // excuse, a messenger or a deadline.
-      if (categories.length >= 2 && categories[0].weight >= 0.35) score = Math.min(1, score + 0.1 * (categories.length - 1));
-      // One kind of signal alone (a shop's WhatsApp button, a "prepayment" line) is only a warning,
-      // except a payout page that also asks for a card.
-      const payoutWithCard = categories.some((c) => c.code === 'suspicious-escrow-or-payout' && c.signals >= 2) && cardField;
-      if (categories.length < 2 && !payoutWithCard) score = Math.min(score, signalCount >= 2 ? 0.55 : 0.45);
-      return verdict(lightFor(score, 0.6, 0.3), score, categories.map((c) => c.code));
+      // A demand for money together with an excuse, a messenger, a deadline or a second demand is
+      // what fraud looks like; each of those alone is ordinary.
+      const partners = (distance.length ? 1 : 0) + (pressure.length ? 1 : 0) + (offered ? 1 : 0) + (cardField && payout.length ? 1 : 0) +
+        (strongIds.size >= 2 ? 1 : 0);
+      if (strongIds.size) {
+        if (partners) score = Math.min(1, score + 0.12 * Math.min(3, partners));
+        else score = Math.min(score, 0.55);
+      } else if (listing && insisting) {
+        // A private listing whose seller will only talk elsewhere: a warning.
+        score = Math.min(Math.max(score, 0.35) + (distance.length ? 0.1 : 0), 0.55);
+      } else {
+        score = Math.min(score, distance.length && listing ? 0.35 : 0.25);
+      }
+      const status = lightFor(score, 0.6, 0.3);
+      // A green verdict lists nothing: the everyday terms it saw are not findings.
+      return verdict(status, score, status === 'green' ? [] : categories.map((c) => c.code));
     }
 
     // ==========================================================================================
@@ -1230,7 +1401,7 @@
 
     function describeInputs(root) {
       const inputs = root.querySelectorAll('input, textarea, select');
-      const info = { password: false, card: false, textInputs: 0, textareas: 0, phrase: 0 };
+      const info = { password: false, card: false, textInputs: 0, textareas: 0, phrase: 0, fields: [] };
       for (const el of inputs) {
         const type = (el.getAttribute('type') || 'text').toLowerCase();
         if (['hidden', 'submit', 'button', 'image', 'reset', 'checkbox', 'radio', 'file'].includes(type)) continue;
@@ -1238,6 +1409,7 @@
         const name = [el.name, el.id, el.getAttribute('placeholder'), el.getAttribute('aria-label'), auto, el.getAttribute('inputmode') === 'numeric' ? '' : ''].join(' ');
         if (type === 'password' || /current-password|new-password/.test(auto)) info.password = true;
         if (/cc-number|cc-csc/.test(auto) || CARD_NAME.test(name) || CVV_NAME.test(name)) info.card = true;
+        if (info.fields.length < 20 && (el.name || el.id)) info.fields.push(String(el.name || el.id).toLowerCase());
         if (el.tagName === 'TEXTAREA') info.textareas++;
         else info.textInputs++;
         if (PHRASE_NAME.test(name)) info.phrase++;
@@ -1269,14 +1441,15 @@
         for (const form of doc.forms) {
           const info = describeInputs(form);
           if (!info.textInputs && !info.textareas && !info.password) continue;
-          forms.push({ action: form.getAttribute('action') ? form.action : '', ...info, context: formContext(form) });
+          const actionRaw = form.getAttribute('action') || '';
+          forms.push({ action: actionRaw ? form.action : '', actionRaw, ...info, context: formContext(form), evidence: formEvidence(form) });
           if (forms.length > 40) break;
         }
         // Inputs outside any form (script-driven sign-in boxes).
         const loose = [...doc.querySelectorAll('input[type=password], input[autocomplete*=cc-], input[name*=card i], input[name*=cvv i]')].filter((el) => !el.form);
         if (loose.length) {
           const box = loose[0].closest('div, section, main, body') || doc.body;
-          forms.push({ action: '', ...describeInputs(box), context: formContext(box) });
+          forms.push({ action: '', actionRaw: '', ...describeInputs(box), context: formContext(box), evidence: formEvidence(box) });
         }
         return forms;
       });
@@ -1293,27 +1466,43 @@
         }
         return links;
       });
-      lazy(f, 'logos', () => {
-        const logos = [];
+      // Logos, the page's icon and pictures served by another site, for the brand the page shows.
+      lazy(f, 'marks', () => {
+        const marks = [];
         const pageSite = registrableOf(location.hostname);
-        // A logo inside a button, or inside a link to another site, is a "continue with ..." or
-        // partner badge, not the brand the page presents.
-        const foreign = (el) => {
-          if (el.closest('button, [role=button]')) return true;
-          const a = el.closest('a[href]');
-          return !!a && /^https?:/i.test(a.href) && registrableOf(hostOf(a.href)) !== pageSite;
-        };
-        for (const img of doc.images) {
-          if (logos.length >= 20) break;
-          const meta = `${img.alt || ''} ${img.id || ''} ${img.className || ''} ${(img.getAttribute('src') || '').split(/[?#]/)[0].split('/').pop()}`;
-          if (/logo|brand|лого/i.test(meta) && !foreign(img)) logos.push(meta.replace(/[-_.]/g, ' '));
+        for (const link of doc.querySelectorAll('link[rel~=icon i], link[rel=apple-touch-icon i], link[rel=mask-icon i]')) {
+          if (marks.length >= 4) break;
+          const href = link.href || '';
+          marks.push({ kind: 'icon', text: href.split(/[?#]/)[0].split('/').pop(), host: hostOf(href) });
         }
-        for (const el of doc.querySelectorAll('[class*=logo i], [id*=logo i], [aria-label*=logo i]')) {
-          if (logos.length >= 30) break;
-          if (foreign(el)) continue;
-          logos.push(`${el.getAttribute('aria-label') || ''} ${textOf(el, 60)}`);
+        // Logos sit near the top of a page: the first images are enough.
+        const images = doc.images;
+        for (let i = 0; i < images.length && i < 60 && marks.length < 40; i++) {
+          const img = images[i];
+          if (foreignMark(img, pageSite)) continue;
+          const src = img.currentSrc || img.src || '';
+          const host = hostOf(src);
+          const file = (img.getAttribute('src') || '').split(/[?#]/)[0].split('/').pop();
+          const meta = `${img.alt || ''} ${img.id || ''} ${typeof img.className === 'string' ? img.className : ''} ${file}`;
+          const offSite = host && registrableOf(host) !== pageSite;
+          if (/logo|brand|лого/i.test(meta) || img.closest('header, [class*=logo i], [id*=logo i], [class*=brand i]')) {
+            marks.push({ kind: 'logo', text: meta.replace(/[-_.]/g, ' '), host: offSite ? host : '' });
+          } else if (offSite) {
+            marks.push({ kind: 'image', text: '', host });
+          }
         }
-        return logos;
+        const named = doc.querySelectorAll('[class*=logo i]:not(img), [id*=logo i]:not(img)');
+        for (let i = 0; i < named.length && i < 20 && marks.length < 50; i++) {
+          const el = named[i];
+          if (foreignMark(el, pageSite)) continue;
+          const text = `${el.getAttribute('aria-label') || ''} ${textOf(el, 60)}`.trim();
+          if (text) marks.push({ kind: 'logo', text, host: '' });
+        }
+        return marks;
+      });
+      lazy(f, 'siteName', () => {
+        const m = doc.querySelector('meta[property="og:site_name"], meta[name=application-name i]');
+        return m ? (m.getAttribute('content') || '').slice(0, 100) : '';
       });
       let tags = null;
       const scriptTags = () => {
@@ -1367,6 +1556,36 @@
       lazy(f, 'globals', () => pageGlobals());
       factsCache = { url, count, at: now, facts: f };
       return f;
+    }
+
+    // A logo inside a button, or inside a link to another site, is a "continue with ..." or partner
+    // badge, not the brand the page presents.
+    function foreignMark(el, pageSite) {
+      if (el.closest('button, [role=button]')) return true;
+      const a = el.closest('a[href]');
+      return !!a && /^https?:/i.test(a.href) && registrableOf(hostOf(a.href)) !== pageSite;
+    }
+
+    // What the sign-in box itself shows: the headings, logos and labels of the smallest block
+    // around the form (not the page around it), without links to other sites.
+    function formEvidence(form) {
+      // The box ends at the first block that carries a heading of its own.
+      const HEADING = 'h1, h2, h3, h4, legend, [role=heading]';
+      let box = form;
+      for (let up = form.parentElement, i = 0; up && i < 4 && up !== document.body && !box.querySelector(HEADING); up = up.parentElement, i++) {
+        if ((up.textContent || '').length > 1500) break;
+        box = up;
+      }
+      const pageSite = registrableOf(location.hostname);
+      const bits = [];
+      for (const el of box.querySelectorAll('h1, h2, h3, h4, legend, label, button, [role=heading], [class*=title i], [class*=logo i], [class*=header i], img, input')) {
+        if (bits.length > 40) break;
+        if (foreignMark(el, pageSite) && el.tagName !== 'BUTTON') continue;
+        if (el.tagName === 'IMG') bits.push(`${el.alt || ''} ${(el.getAttribute('src') || '').split(/[?#]/)[0].split('/').pop().replace(/[-_.]/g, ' ')}`);
+        else if (el.tagName === 'INPUT') bits.push(el.getAttribute('placeholder') || '', el.getAttribute('aria-label') || '', /^(?:submit|button)$/i.test(el.type) ? el.value : '');
+        else if (el.tagName === 'BUTTON' || !el.querySelector('h1, h2, h3, h4, input, form, p, div')) bits.push(textOf(el, 120));
+      }
+      return bits.filter(Boolean).join('\n').slice(0, 1500);
     }
 
     function formContext(root) {

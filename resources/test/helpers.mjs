@@ -21,8 +21,9 @@ export function loadBundle({ trusted = TRUSTED } = {}) {
 // Page facts as the bundle gathers them from a document, with empty defaults.
 export function facts(partial = {}) {
   const f = {
-    url: 'https://example.com/', title: '', headings: [], text: '', forms: [], links: [], logos: [], scripts: [],
-    inlineScripts: [], assets: [], requests: [], noscripts: [], generators: [], newsLike: false, recoveryInputs: false, globals: {},
+    url: 'https://example.com/', title: '', headings: [], text: '', forms: [], links: [], logos: [], marks: [], siteName: '',
+    scripts: [], inlineScripts: [], assets: [], requests: [], noscripts: [], generators: [], newsLike: false,
+    recoveryInputs: false, globals: {},
     matches: () => false, ...partial,
   };
   // Inline scripts are code unless a test says which of them are.

@@ -16,6 +16,38 @@ test('scam: combined signals are red, one signal alone is at most a warning', ()
   assert.notEqual(single.status, 'red');
 });
 
+test('scam: business terms alone stay green, the same terms in a private deal with an excuse are red', () => {
+  const cases = [
+    // [text, url, expected statuses]
+    ['Салон «Лотос». Запись только через WhatsApp. Предоплата 500 руб. переводом на карту для окрашивания. Осталось 2 места на мастер-класс. Адрес: ул. Красная, 124.',
+      'https://salon-lotos.example.ru/uslugi', ['green']],
+    ['Hotel rooms from £145. A deposit of one night is required to secure your booking. Only 2 rooms left! Message us on WhatsApp.',
+      'https://inn.example.co.uk/rooms', ['green']],
+    ['Tattoo bookings via WhatsApp only. A $100 deposit is required to book, paid by Zelle or card. Only 3 spots left!',
+      'https://ink.example.com/booking', ['green']],
+    ['Для иногородних покупателей — безопасная сделка через аккредитив в банке. Пишите в WhatsApp. Цена 2 450 000 ₽.',
+      'https://avtosalon.example.ru/cars/1', ['green']],
+    ['Продаю велосипед, цена 15 000 ₽. Сейчас нахожусь в другом городе, отправлю после предоплаты переводом на карту. Пишите только в Telegram.',
+      'https://doska.example.ru/item/1', ['red']],
+    ['Сдаю квартиру, 20 000 ₽/мес. Работаю в Германии, ключи вышлю курьером после перевода залога. Желающих много.',
+      'https://doska.example.ru/item/2', ['red']],
+    ['Kittens for sale, $300. We live in a remote area and do not allow visits. To hold a kitten, send a $100 deposit via Zelle today.',
+      'https://kittens.example.com/', ['red']],
+    ['Продам PS5, 30 000 ₽. На сообщения на Авито не отвечаю, пишите только в Telegram.',
+      'https://www.avito.ru/moskva/igry/ps5_1', ['yellow', 'red']],
+    ['Item will be shipped once payment is received. Only 2 left in stock. Price $45.',
+      'https://www.ebay.com/itm/1', ['green', 'yellow']],
+  ];
+  for (const [text, url, expected] of cases) {
+    const v = I.detectors.scam(facts({ url, text }));
+    assert.ok(expected.includes(v.status), `${text}: ${v.status} ${v.reasons}`);
+    if (v.status !== 'green') assert.ok(v.reasons.length > 0, text);
+  }
+  const fake = I.detectors.scam(facts({ url: 'https://www.avito.ru/ekb/foto/1', text: 'Продаю камеру, 68 000 ₽. Нахожусь в другом городе. Оформим через безопасную сделку СДЭК — пишите в Telegram, я пришлю ссылку на оплату.' }));
+  assert.equal(fake.status, 'red');
+  assert.ok(fake.reasons.includes('fake-safe-deal'));
+});
+
 test('scam: advice and awareness texts are not accusations', () => {
   for (const text of [
     'Никогда не вносите предоплату незнакомым продавцам. Не переходите в мессенджеры. Цена 5 000 ₽, продам велосипед.',

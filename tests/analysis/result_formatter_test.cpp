@@ -143,6 +143,29 @@ TEST(ResultFormatter, ScamReasonsFallbacksAndAdvice) {
     EXPECT_EQ(format(SecurityModule::scam, json::object(), "ru").summary, "Явных признаков мошенничества не обнаружено.");
 }
 
+// Codes the bundle adds beyond the base tables read as sentences in both languages, not as fallbacks.
+TEST(ResultFormatter, BundleExtraCodesHaveTheirOwnSentences) {
+    struct Case {
+        SecurityModule module;
+        const char* code;
+        const char* en;
+        const char* ru;
+    };
+    const Case cases[] = {
+        {SecurityModule::phishing, "kit-form-handler",
+         "The sign-in form sends what is typed to a script placed beside the page, as phishing kits do.",
+         "Форма входа отправляет введённые данные скрипту рядом со страницей, как это делают фишинговые наборы."},
+        {SecurityModule::scam, "fake-safe-deal",
+         "A “safe deal” or delivery payment is offered through the other party’s own link or service.",
+         "«Безопасную сделку» или оплату доставки предлагают провести по ссылке или через сервис другой стороны."},
+    };
+    for (const auto& c : cases) {
+        const json verdict = {{"status", "yellow"}, {"reasons", {c.code}}};
+        EXPECT_EQ(format(c.module, verdict).reasons, std::vector<std::string>{c.en}) << c.code;
+        EXPECT_EQ(format(c.module, verdict, "ru").reasons, std::vector<std::string>{c.ru}) << c.code;
+    }
+}
+
 TEST(ResultFormatter, PsyOpsScoresReasonsAndTexts) {
     struct Case {
         json verdict;
