@@ -10,6 +10,7 @@
 #include "analysis/text_ops.hpp"
 #include "core/url.hpp"
 #include "platform/defaults.hpp"
+#include "platform/window_presence.hpp"
 
 namespace morvela {
 
@@ -94,12 +95,31 @@ std::shared_ptr<NetworkIdentityService> NetworkIdentityService::create(Options o
 
 void NetworkIdentityService::start() {
     auto self = shared_from_this();
+    presence_ = WindowPresence::onChange(
+        weakly(self, [](NetworkIdentityService& s, bool open) { s.windowsChanged(open); }));
+    if (!WindowPresence::anyOpen()) return;
     postWeakly(self, [](NetworkIdentityService& s) { s.refresh(); });
+    startTimer();
+}
+
+void NetworkIdentityService::startTimer() {
     timer_ = mainScheduler().every(Duration(lookupIntervalMs), [weak = weak_from_this()] {
         mainScheduler().post([weak] {
             if (auto s = weak.lock()) s->refresh();
         });
     });
+}
+
+// Nothing shows the address while no window is open. The next window asks afresh at once: the
+// network may have changed meanwhile.
+void NetworkIdentityService::windowsChanged(bool open) {
+    if (!open) {
+        timer_.reset();
+        return;
+    }
+    if (timer_.active()) return;
+    postWeakly(shared_from_this(), [](NetworkIdentityService& s) { s.refresh(); });
+    startTimer();
 }
 
 void NetworkIdentityService::refresh() {
