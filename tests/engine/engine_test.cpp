@@ -78,7 +78,8 @@ TEST_F(WebEngineTest, AFailedLoadKeepsItsErrorAndRecordsNothing) {
 // sends its headers and part of the page and then stalls still times out.
 TEST_F(WebEngineTest, AServerThatStallsAfterItsHeadersTimesOut) {
     LoopbackServer::Page stalled;
-    stalled.body = "<title>Half a page</title><p>the rest never comes";
+    // Enough of a page for the engine to start drawing it before the rest arrives.
+    stalled.body = "<title>Half a page</title><p>the rest never comes</p>" + std::string(4096, ' ');
     stalled.hold = true;
     server.page("/stalled", stalled);
     server.page("/quick", "<title>Quick</title>");

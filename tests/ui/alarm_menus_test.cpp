@@ -146,7 +146,7 @@ TEST_F(WindowTest, HostsAlarmCoversAndBlocksTheWindow) {
 // A window opened while the hosts file already redirects a trusted domain has no tab at all:
 // the alarm covers it, nothing opens one, and a clean check gives it its start page.
 TEST_F(WindowTest, WindowOpenedWhileTheHostsBlockHoldsHasNoTabUntilACleanCheck) {
-    writeTestHosts("127.0.0.1 localhost\n10.0.0.1 mail.google.com\n");
+    writeTestHosts("127.0.0.1 localhost\n10.0.0.1 gmail.com\n");
     SettingsStore::shared()->enhancedReadinessEnabled = true;
     auto& view = window();
     auto store = view.store();
@@ -156,7 +156,7 @@ TEST_F(WindowTest, WindowOpenedWhileTheHostsBlockHoldsHasNoTabUntilACleanCheck) 
     EXPECT_TRUE(view.tabStrip().buttons().empty());
     EXPECT_EQ(view.webContent().visiblePage(), "blank");
     EXPECT_EQ(view.hostsAlarm().entryTexts(),
-              (std::vector<std::string>{"/etc/hosts:2  10.0.0.1  mail.google.com"}));
+              (std::vector<std::string>{"/etc/hosts:2  10.0.0.1  gmail.com"}));
     expectCommandsBlocked(view, true);
     EXPECT_FALSE(saveSnapshot(view, "hosts-alarm-at-start").empty());
 

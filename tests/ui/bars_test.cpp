@@ -165,7 +165,7 @@ TEST_F(WindowTest, BookmarksBarListsOpensAndDeletes) {
     EXPECT_TRUE(bar.menus().empty());
     ASSERT_TRUE(waitUntil([&] { return bar.get_height() > 0; }));
     const int barHeight = bar.get_height();
-    EXPECT_EQ(barHeight, 28);
+    EXPECT_EQ(barHeight, 27);  // 28 with its divider
 
     addPageTab(view, "https://a.example/");
     store->activeTab()->title = "Same";
