@@ -11,7 +11,7 @@ PACKAGES=(
   libglib2.0-dev libicu-dev nlohmann-json3-dev libpsl-dev publicsuffix
   glib-networking ca-certificates
   libgtest-dev googletest libgmock-dev libbenchmark-dev
-  libx11-dev libxtst-dev
+  libx11-dev
   xvfb xauth dbus dbus-x11 gnome-keyring locales-all adwaita-icon-theme librsvg2-common fonts-dejavu-core
   libxtst-dev
 

@@ -12,6 +12,7 @@
 #include "platform/system.hpp"
 #include "protection/network_identity_service.hpp"
 #include "tests/support/test_env.hpp"
+#include "tests/support/pointer_input.hpp"
 #include "tests/ui/x_input.hpp"
 
 #ifndef MORVELA_TEST_ARTIFACTS_DIR
@@ -144,10 +145,10 @@ bool focusWindow(Gtk::Window& window) {
     return waitUntil([&] { return window.is_active(); });
 }
 
-bool pointerClick(Gtk::Widget& widget, std::optional<std::pair<double, double>> at, unsigned button) {
+bool pointerClick(Gtk::Widget& widget, std::optional<std::pair<double, double>> at) {
     if (!waitUntil([&] { return widget.get_mapped() && widget.get_width() > 0; })) return false;
     const auto [x, y] = at.value_or(std::pair<double, double>(widget.get_width() / 2.0, widget.get_height() / 2.0));
-    return x11::click(widget.gobj(), x, y, button);
+    return pointerClick(widget.gobj(), x, y);
 }
 
 bool pressKeys(const std::string& accelerator) {

@@ -54,10 +54,9 @@ bool focusInside(Gtk::Widget& widget);
 // is no window manager under Xvfb, so a test gives the window the keyboard focus itself.
 // Gives `window` the keyboard focus and waits until GTK reports it active.
 bool focusWindow(Gtk::Window& window);
-// Moves the pointer onto `widget` at (x, y) in its own coordinates (its centre when none are
-// given) and clicks `button` (1: primary). False when the widget is not on screen.
-bool pointerClick(Gtk::Widget& widget, std::optional<std::pair<double, double>> at = std::nullopt,
-                  unsigned button = 1);
+// Clicks the primary button on `widget` at (x, y) in its own coordinates (its centre when none
+// are given). False when the widget is not on screen.
+bool pointerClick(Gtk::Widget& widget, std::optional<std::pair<double, double>> at = std::nullopt);
 // Presses and releases a key chord written as an accelerator ("<Control>q", "<Control><Shift>Home")
 // on the window that has the keyboard focus.
 bool pressKeys(const std::string& accelerator);

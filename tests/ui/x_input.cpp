@@ -33,33 +33,6 @@ bool focus(GtkWindow* window) {
     return true;
 }
 
-bool click(GtkWidget* widget, double x, double y, unsigned button) {
-    GtkNative* native = gtk_widget_get_native(widget);
-    if (!native || !gtk_widget_get_mapped(widget)) return false;
-    GdkSurface* surface = gtk_native_get_surface(native);
-    if (!surface || !GDK_IS_X11_SURFACE(surface)) return false;
-    Display* dpy = displayOf(gdk_surface_get_display(surface));
-    if (!dpy) return false;
-
-    graphene_point_t local = GRAPHENE_POINT_INIT(static_cast<float>(x), static_cast<float>(y));
-    graphene_point_t inNative;
-    if (!gtk_widget_compute_point(widget, GTK_WIDGET(native), &local, &inNative)) return false;
-    double dx = 0, dy = 0;
-    gtk_native_get_surface_transform(native, &dx, &dy);
-    const int scale = gdk_surface_get_scale_factor(surface);
-    const int sx = static_cast<int>((inNative.x + dx) * scale);
-    const int sy = static_cast<int>((inNative.y + dy) * scale);
-    int rootX = 0, rootY = 0;
-    Window child = 0;
-    const Window xid = gdk_x11_surface_get_xid(surface);
-    if (!XTranslateCoordinates(dpy, xid, DefaultRootWindow(dpy), sx, sy, &rootX, &rootY, &child)) return false;
-    XTestFakeMotionEvent(dpy, -1, rootX, rootY, CurrentTime);
-    XTestFakeButtonEvent(dpy, button, True, CurrentTime);
-    XTestFakeButtonEvent(dpy, button, False, CurrentTime);
-    XSync(dpy, False);
-    return true;
-}
-
 bool keys(guint keyval, GdkModifierType modifiers) {
     Display* dpy = displayOf(gdk_display_get_default());
     if (!dpy) return false;
