@@ -19,13 +19,15 @@ BrowserStore::~BrowserStore() {
     serviceSubscriptions_.clear();
 }
 
-std::shared_ptr<BrowserStore> BrowserStore::create() {
+std::shared_ptr<BrowserStore> BrowserStore::create() { return create(Services()); }
+
+std::shared_ptr<BrowserStore> BrowserStore::create(const Services& services) {
     std::shared_ptr<BrowserStore> store(new BrowserStore());
-    store->start();
+    store->start(services);
     return store;
 }
 
-void BrowserStore::start() {
+void BrowserStore::start(const Services& services) {
     auto self = shared_from_this();
 
     sessionSearch = SessionSearch::shared();
@@ -37,7 +39,7 @@ void BrowserStore::start() {
     downloads = DownloadService::create();
     networkIdentity = NetworkIdentityService::shared();
     remoteDesktop = RemoteDesktopDetector::create();
-    hostsIntegrity = HostsIntegrityMonitor::create();
+    hostsIntegrity = HostsIntegrityMonitor::create(services.hostsFile);
 
     // Without a verified key the AI modules cannot run automatically. When the secret store
     // cannot be read at all we cannot tell, so the user's choice is left alone. The keyring read

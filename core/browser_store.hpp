@@ -28,8 +28,15 @@ namespace morvela {
 
 class BrowserStore : public std::enable_shared_from_this<BrowserStore> {
 public:
+    // What a window's store is given besides the shared instances.
+    struct Services {
+        // The hosts file the window's hosts monitor checks.
+        std::string hostsFile = HostsIntegrityMonitor::systemHostsPath;
+    };
+
     // Builds the whole window state in start-up order.
     static std::shared_ptr<BrowserStore> create();
+    static std::shared_ptr<BrowserStore> create(const Services& services);
     ~BrowserStore();
 
     Signal<> objectWillChange;
@@ -103,7 +110,7 @@ public:
 private:
     ModuleResult aiUnavailableResult() const;
     BrowserStore();
-    void start();
+    void start(const Services& services);
     void languageDidChange(const std::string& language);
     void hostsReaction(const std::vector<HostsOverride>& overrides);
     void dropStartPageTabUnderHostsBlock();

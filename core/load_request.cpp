@@ -8,8 +8,20 @@ std::string acceptLanguageFor(const std::string& language) {
     return language == "ru" ? "ru-RU,ru;q=0.9,en;q=0.8" : "en-US,en;q=0.9";
 }
 
+namespace {
+std::optional<std::chrono::milliseconds>& timeoutOverride() {
+    static std::optional<std::chrono::milliseconds> value;
+    return value;
+}
+}  // namespace
+
+void setLoadTimeoutForTesting(std::optional<std::chrono::milliseconds> timeout) {
+    timeoutOverride() = timeout;
+}
+
 LoadRequest LoadRequest::make(const Url& url, const std::string& language) {
     LoadRequest r;
+    if (timeoutOverride()) r.timeout = *timeoutOverride();
     r.url = BrowserEngine::normalizedTopLevelURL(url);
     if (BrowserEngine::isGoogleHost(r.url.host())) {
         r.cachePolicy = CachePolicy::reloadIgnoringLocalCacheData;

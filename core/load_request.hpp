@@ -32,6 +32,10 @@ struct LoadRequest {
     bool operator==(const LoadRequest&) const = default;
 };
 
+// Tests shorten the time-out of every request made from now on, to see a load time out without
+// waiting 45 seconds; none restores it.
+void setLoadTimeoutForTesting(std::optional<std::chrono::milliseconds> timeout);
+
 // "ru-RU,ru;q=0.9,en;q=0.8" for exactly "ru", "en-US,en;q=0.9" for any other language.
 std::string acceptLanguageFor(const std::string& language);
 

@@ -9,6 +9,7 @@
 #include "platform/process_tree.hpp"
 #include "platform/scheduler.hpp"
 #include "platform/startup.hpp"
+#include "platform/window_presence.hpp"
 
 namespace morvela {
 
@@ -111,14 +112,30 @@ std::shared_ptr<MemoryGovernor> MemoryGovernor::create(UserDefaults& defaults, b
 
 void MemoryGovernor::startMonitoring() {
     std::weak_ptr<MemoryGovernor> weak = weak_from_this();
-    timer_ = mainScheduler().every(kReclaimInterval, [weak] {
-        if (auto g = weak.lock()) g->reclaim(false);
+    presence_ = WindowPresence::onChange([weak](bool open) {
+        if (auto g = weak.lock()) g->windowsChanged(open);
     });
+    if (WindowPresence::anyOpen()) startTimer();
     pressure_ = deps_.pressure([weak] {
         mainScheduler().post([weak] {
             if (auto g = weak.lock()) g->reclaim(true);
         });
     });
+}
+
+void MemoryGovernor::startTimer() {
+    timer_ = mainScheduler().every(kReclaimInterval, [weak = weak_from_this()] {
+        if (auto g = weak.lock()) g->reclaim(false);
+    });
+}
+
+// Without a window there is no tab to put to sleep and no status bar showing the measure.
+void MemoryGovernor::windowsChanged(bool open) {
+    if (!open) {
+        timer_.reset();
+    } else if (!timer_.active()) {
+        startTimer();
+    }
 }
 
 std::shared_ptr<MemoryGovernor> MemoryGovernor::shared() {

@@ -66,6 +66,10 @@ public:
     // request is dropped because another pass is running.
     void reclaim(bool underPressure, std::function<void()> done = {});
 
+    // Whether the 3-second passes run: they stop while no window is open (the pressure watch
+    // stays).
+    bool isMonitoring() const { return timer_.active(); }
+
     // Resident bytes of the browser's own process and every process below it.
     static uint64_t accessibleProcessTreeBytes();
 
@@ -80,6 +84,8 @@ private:
 
     MemoryGovernor(UserDefaults& defaults, Dependencies dependencies);
     void startMonitoring();
+    void startTimer();
+    void windowsChanged(bool open);
     void walk(const std::shared_ptr<Pass>& pass);
     static std::function<void(bool)> replyFor(const std::shared_ptr<Ask>& ask);
     static void deliver(const std::shared_ptr<Ask>& ask, bool discardable);
@@ -90,6 +96,7 @@ private:
     Dependencies deps_;
     Published<int> limit_{objectWillChange, kDefaultBudgetMB};
     Subscription timer_;
+    Subscription presence_;
     std::unique_ptr<MemoryPressureMonitor> pressure_;
 };
 

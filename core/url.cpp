@@ -4,6 +4,8 @@
 #include <glib.h>
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace morvela {
 
@@ -14,8 +16,35 @@ struct UriDeleter {
 };
 using UriPtr = std::unique_ptr<GUri, UriDeleter>;
 
-UriPtr parseUri(const std::string& text) {
+UriPtr parseStrictly(const std::string& text) {
     return UriPtr(g_uri_parse(text.c_str(), static_cast<GUriFlags>(G_URI_FLAGS_ENCODED | G_URI_FLAGS_NON_DNS), nullptr));
+}
+
+// A "%" that does not start an escape ("?q=100%") becomes "%25"; everything else stays.
+std::string withStrayPercentsEncoded(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        out += text[i];
+        if (text[i] == '%' &&
+            !(i + 2 < text.size() && g_ascii_isxdigit(text[i + 1]) && g_ascii_isxdigit(text[i + 2]))) {
+            out += "25";
+        }
+    }
+    return out;
+}
+
+// Web engines keep a stray "%" in an address as it is, so the address text does not always
+// parse strictly. Such a text is read as if the stray signs were escaped; a host name never
+// holds one.
+UriPtr parseUri(const std::string& text) {
+    if (auto strict = parseStrictly(text)) return strict;
+    if (text.find('%') == std::string::npos) return nullptr;
+    auto lenient = parseStrictly(withStrayPercentsEncoded(text));
+    if (!lenient) return nullptr;
+    const char* host = g_uri_get_host(lenient.get());
+    if (host && std::string_view(host).find('%') != std::string_view::npos) return nullptr;
+    return lenient;
 }
 
 std::string str(const char* s) { return s ? s : ""; }

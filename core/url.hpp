@@ -10,6 +10,8 @@ class Url {
 public:
     Url() = default;
     // Parses `text` as an absolute URI (scheme required); nothing for relative or malformed text.
+    // A "%" that starts no escape ("?q=100%", as web engines report such addresses) is read as
+    // if escaped and kept in the text as it is; one in the host name makes the text malformed.
     static std::optional<Url> parse(const std::string& text);
     // Builds a URL from parts; query items are percent-encoded as URL query values.
     static Url build(const std::string& scheme, const std::string& host, const std::string& path,

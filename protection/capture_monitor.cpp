@@ -12,6 +12,7 @@
 #include "analysis/text_ops.hpp"
 #include "platform/scheduler.hpp"
 #include "platform/startup.hpp"
+#include "platform/window_presence.hpp"
 
 namespace morvela {
 
@@ -128,6 +129,13 @@ std::shared_ptr<CaptureMonitor> CaptureMonitor::create(
 }
 
 void CaptureMonitor::start() {
+    presence_ = WindowPresence::onChange(
+        weakly(shared_from_this(), [](CaptureMonitor& m, bool open) { m.windowsChanged(open); }));
+    if (!WindowPresence::anyOpen()) return;
+    startTimer();
+}
+
+void CaptureMonitor::startTimer() {
     auto rescan = [weak = weak_from_this()] {
         if (auto self = weak.lock()) self->scan();
     };
@@ -135,6 +143,15 @@ void CaptureMonitor::start() {
         mainScheduler().every(Duration(scanIntervalMs), [rescan] { mainScheduler().post(rescan); });
     // The first scan of the running processes waits for the first frame.
     afterFirstFrame([rescan] { mainScheduler().post(rescan); });
+}
+
+// With no window there is no content to hide; the next window starts with a fresh scan.
+void CaptureMonitor::windowsChanged(bool open) {
+    if (!open) {
+        timer_.reset();
+    } else if (!timer_.active()) {
+        startTimer();
+    }
 }
 
 std::optional<std::string> CaptureMonitor::knownTool(std::string_view identifier,

@@ -49,6 +49,8 @@ public:
     static std::optional<std::string> knownTool(std::string_view identifier, std::string_view name);
     // The identifiers that stand for the browser itself and can never be registered.
     static bool isOwnIdentifier(std::string_view identifier);
+    // Whether the 2-second scans run: they stop while no window is open.
+    bool isMonitoring() const { return timer_.active(); }
 
 private:
     CaptureMonitor(std::shared_ptr<ProcessList> processes, UserDefaults& defaults,
@@ -57,11 +59,14 @@ private:
           defaults_(defaults),
           protection_(std::move(protection)) {}
     void start();
+    void startTimer();
+    void windowsChanged(bool open);
 
     std::shared_ptr<ProcessList> processes_;
     UserDefaults& defaults_;
     std::shared_ptr<ScreenProtection> protection_;
     Subscription timer_;
+    Subscription presence_;
 };
 
 }  // namespace morvela

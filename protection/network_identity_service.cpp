@@ -11,6 +11,7 @@
 #include "core/url.hpp"
 #include "platform/defaults.hpp"
 #include "platform/startup.hpp"
+#include "platform/window_presence.hpp"
 
 namespace morvela {
 
@@ -94,17 +95,37 @@ std::shared_ptr<NetworkIdentityService> NetworkIdentityService::create(Options o
 }
 
 void NetworkIdentityService::start() {
+    auto self = shared_from_this();
+    presence_ = WindowPresence::onChange(
+        weakly(self, [](NetworkIdentityService& s, bool open) { s.windowsChanged(open); }));
+    if (!WindowPresence::anyOpen()) return;
     // The first lookup (and with it the HTTP session and TLS set-up) waits for the first frame.
     afterFirstFrame([weak = weak_from_this()] {
         mainScheduler().post([weak] {
             if (auto s = weak.lock()) s->refresh();
         });
     });
+    startTimer();
+}
+
+void NetworkIdentityService::startTimer() {
     timer_ = mainScheduler().every(Duration(lookupIntervalMs), [weak = weak_from_this()] {
         mainScheduler().post([weak] {
             if (auto s = weak.lock()) s->refresh();
         });
     });
+}
+
+// Nothing shows the address while no window is open. The next window asks afresh at once: the
+// network may have changed meanwhile.
+void NetworkIdentityService::windowsChanged(bool open) {
+    if (!open) {
+        timer_.reset();
+        return;
+    }
+    if (timer_.active()) return;
+    postWeakly(shared_from_this(), [](NetworkIdentityService& s) { s.refresh(); });
+    startTimer();
 }
 
 void NetworkIdentityService::refresh() {

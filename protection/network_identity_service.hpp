@@ -72,6 +72,8 @@ public:
     // One lookup, unless one is running (then nothing: overlapping requests are dropped).
     void refresh();
     bool isRefreshing() const { return refreshing_; }
+    // Whether the 60-second lookups run: they stop while no window is open.
+    bool isMonitoring() const { return timer_.active(); }
 
     // The root URL that is asked, and its host name (shown in the network sheet's notice).
     const std::string& endpoint() const { return endpoint_; }
@@ -87,6 +89,8 @@ public:
 private:
     explicit NetworkIdentityService(Options options);
     void start();
+    void startTimer();
+    void windowsChanged(bool open);
     void finish(const Reply& reply);
 
     std::string endpoint_;
@@ -94,6 +98,7 @@ private:
     Fetcher fetch_;
     bool refreshing_ = false;
     Subscription timer_;
+    Subscription presence_;
 };
 
 // The libsoup transport: GET with certificate checks, the whole exchange limited to `timeout`,

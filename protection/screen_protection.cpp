@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cmath>
 
+#include "platform/window_presence.hpp"
+
 namespace morvela {
 
 namespace {
@@ -56,9 +58,25 @@ std::shared_ptr<ScreenProtection> ScreenProtection::create(UserDefaults& default
 }
 
 void ScreenProtection::startMonitoring() {
+    presence_ = WindowPresence::onChange(
+        weakly(shared_from_this(), [](ScreenProtection& p, bool open) { p.windowsChanged(open); }));
+    if (WindowPresence::anyOpen()) startTimer();
+}
+
+void ScreenProtection::startTimer() {
     timer_ = mainScheduler().every(std::chrono::seconds(1), [weak = weak_from_this()] {
         if (auto self = weak.lock()) self->postRefresh();
     });
+}
+
+// Nothing is shown while no window is open; the next window starts from a fresh refresh.
+void ScreenProtection::windowsChanged(bool open) {
+    if (!open) {
+        timer_.reset();
+    } else if (!timer_.active()) {
+        startTimer();
+        postRefresh();
+    }
 }
 
 void ScreenProtection::postRefresh() {

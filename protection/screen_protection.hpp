@@ -65,6 +65,8 @@ public:
     // The application became active or inactive: refresh on the next turn, as the content may
     // have to change with it.
     void activationDidChange();
+    // Whether the one-second refresh runs: it stops while no window is open.
+    bool isMonitoring() const { return timer_.active(); }
 
     ScreenProtection(const ScreenProtection&) = delete;
     ScreenProtection& operator=(const ScreenProtection&) = delete;
@@ -72,11 +74,14 @@ public:
 private:
     ScreenProtection(UserDefaults& defaults, TimePoint now);
     void startMonitoring();
+    void startTimer();
+    void windowsChanged(bool open);
     void postRefresh();
     void switchPermanently(bool off);
 
     UserDefaults& defaults_;
     Subscription timer_;
+    Subscription presence_;
 };
 
 }  // namespace morvela

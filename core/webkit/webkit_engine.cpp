@@ -393,8 +393,8 @@ void WebKitBrowserEngine::loadChanged(WebKitLoadEvent event) {
             if (mainNavigationByUser_) approveDownload(webkit_web_view_get_uri(view_.get()));
             return;
         case WEBKIT_LOAD_COMMITTED:
-            // The server has answered: the time-out covers only the wait for that answer.
-            loadTimer_.reset();
+            // The time-out runs on: a server that sends its headers and then stalls must time
+            // out too. It ends when the load finishes or fails.
             // A page is shown: what the user asked for before is settled, and the new page's
             // scripts find no approval to reuse.
             userRequests_.clear();
@@ -407,6 +407,12 @@ void WebKitBrowserEngine::loadChanged(WebKitLoadEvent event) {
     // WebKit reports "finished" after a failure too; a failed load keeps its error text,
     // records no history and starts no scan.
     if (navigationFailed_) return;
+    // A load stopped by its time-out after the page was committed may end without a failure
+    // report; it failed all the same.
+    if (std::exchange(timedOut_, false)) {
+        loadFailed(timedOutText(currentLanguage()), false, true);
+        return;
+    }
     auto store = owner_.lock();
     if (!store || !tab) return;
     tab->isLoading = false;

@@ -201,7 +201,7 @@ TEST_F(BrowserStoreTest, TabOperations) {
 
 TEST_F(BrowserStoreTest, HostsFindingsStopEveryTabAndAnEmptyListReopensAStartPage) {
     defaults->set("enhancedReadinessConfigured", true);
-    auto store = BrowserStore::create();
+    auto store = BrowserStore::create({hostsFile});
     auto page = addPageTab(*store, "https://mail.example/");
     page->isLoading = true;
     SettingsStore::shared()->enhancedReadinessEnabled = true;
@@ -220,6 +220,33 @@ TEST_F(BrowserStoreTest, HostsFindingsStopEveryTabAndAnEmptyListReopensAStartPag
     store->hostsIntegrity->suspiciousOverrides = {};
     ASSERT_EQ(store->tabs->size(), 1u);
     EXPECT_TRUE(store->activeTab()->isStartPage.get());
+}
+
+// The store checks the hosts file it is given; one that redirects a trusted domain at start-up
+// leaves the window without a tab until a clean check.
+TEST_F(BrowserStoreTest, StartUpWithTheHostsBlockAlreadyActiveOpensNoTab) {
+    defaults->set("enhancedReadinessConfigured", true);
+    defaults->set("enhancedReadinessEnabled", true);
+    resetShared();
+    ASSERT_TRUE(files::writeAtomically(hostsFile, "127.0.0.1 localhost\n203.0.113.9 gmail.com\n"));
+    auto store = BrowserStore::create({hostsFile});
+    EXPECT_EQ(store->hostsIntegrity->hostsPath(), hostsFile);
+    EXPECT_TRUE(store->hostsBlockActive());
+    EXPECT_TRUE(store->tabs->empty());
+    EXPECT_EQ(store->activeTab(), nullptr);
+    store->navigate(std::string("example.com"));
+    store->open("https://example.com/");
+    store->addTab();
+    EXPECT_TRUE(store->tabs->empty());
+    EXPECT_TRUE(engines.built.empty());
+
+    ASSERT_TRUE(files::writeAtomically(hostsFile, "127.0.0.1 localhost\n"));
+    store->hostsIntegrity->checkNow();
+    ASSERT_EQ(store->tabs->size(), 1u);
+    EXPECT_TRUE(store->activeTab()->isStartPage.get());
+    // Without a file of its own a store checks the system's (not read here: readiness is off).
+    store->settings->enhancedReadinessEnabled = false;
+    EXPECT_EQ(BrowserStore::create()->hostsIntegrity->hostsPath(), "/etc/hosts");
 }
 
 TEST_F(BrowserStoreTest, ActiveTabIsNoneForAnUnknownID) {

@@ -27,6 +27,13 @@ TEST(TypedAddress, Table) {
         {"example.com:8443/x", "https://example.com:8443/x"},
         {"192.0.2.10:8080", "https://192.0.2.10:8080"},
         {"tel:12345", "tel:12345"},  // no host-like name before the colon: a scheme
+        // A stray "%" that starts no escape is part of an address, kept as typed.
+        {"example.com/?q=100%", "https://example.com/?q=100%"},
+        {"https://example.com/a%zz?q=5%", "https://example.com/a%zz?q=5%"},
+        {"127.0.0.1:3000/?q=100%", "http://127.0.0.1:3000/?q=100%"},
+        {"https://example.com/?q=%41%", "https://example.com/?q=%41%"},
+        {"100%", std::nullopt},
+        {"5.5%", std::nullopt},  // a "%" in a host name is never an address
         // White space or control characters: never an address.
         {"note: buy milk", std::nullopt},
         {"hello world.com", std::nullopt},
@@ -45,6 +52,20 @@ TEST(TypedAddress, Table) {
             EXPECT_FALSE(got) << c.typed << " gave " << got->absoluteString();
         }
     }
+}
+
+// Addresses as the web engine reports them: a stray "%" is read as if escaped, the text stays.
+TEST(EngineAddress, StrayPercentSignsParseAndStayAsTheyAre) {
+    auto url = Url::parse("http://127.0.0.1:8080/search?q=100%");
+    ASSERT_TRUE(url);
+    EXPECT_EQ(url->absoluteString(), "http://127.0.0.1:8080/search?q=100%");
+    EXPECT_EQ(url->scheme(), "http");
+    EXPECT_EQ(url->host(), "127.0.0.1");
+    EXPECT_EQ(url->port(), 8080);
+    EXPECT_EQ(url->path(), "/search");
+    EXPECT_EQ(url->query(), "q=100%25");
+    EXPECT_FALSE(Url::parse("https://exa%mple.com/"));
+    EXPECT_FALSE(Url::parse("no scheme?q=100%"));
 }
 
 TEST(TypedAddress, TrimsUnicodeWhiteSpace) {

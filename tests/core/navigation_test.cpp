@@ -15,7 +15,7 @@ protected:
         CoreEnv::SetUp();
         defaults->set("enhancedReadinessConfigured", true);
         engines.install();
-        store = BrowserStore::create();
+        store = BrowserStore::create({hostsFile});
     }
     void TearDown() override {
         store.reset();

@@ -94,6 +94,39 @@ TEST_F(WebEngineTest, AFailedLoadKeepsItsErrorAndRecordsNothing) {
     EXPECT_TRUE(store->history->items->empty());
 }
 
+// The time-out covers the whole load, not only the wait for the first answer: a server that
+// sends its headers and part of the page and then stalls still times out.
+TEST_F(WebEngineTest, AServerThatStallsAfterItsHeadersTimesOut) {
+    LoopbackServer::Page stalled;
+    // Enough of a page for the engine to start drawing it before the rest arrives.
+    stalled.body = "<title>Half a page</title><p>the rest never comes</p>" + std::string(4096, ' ');
+    stalled.hold = true;
+    server.page("/stalled", stalled);
+    server.page("/quick", "<title>Quick</title>");
+    setLoadTimeoutForTesting(std::chrono::milliseconds(3000));
+    struct Restore {
+        ~Restore() { setLoadTimeoutForTesting(std::nullopt); }
+    } restore;
+
+    store->addTab(Url::parse(server.url("/stalled")));
+    auto tab = store->tabs->back();
+    // The page has been answered and partly drawn: the load is past its first response.
+    ASSERT_TRUE(waitUntil([&] { return tab->title.get() == "Half a page"; }, 10)) << tab->title.get();
+    ASSERT_TRUE(tab->isLoading.get());
+    ASSERT_TRUE(waitUntil([&] { return tab->statusText.get() == "The request timed out."; }, 20))
+        << tab->statusText.get();
+    EXPECT_FALSE(tab->isLoading.get());
+    EXPECT_FALSE(webkit_web_view_is_loading(engineOf(tab)->view()));
+    EXPECT_TRUE(store->history->items->empty());
+
+    // A load that finishes in time is not stopped later by its timer.
+    store->navigate(server.url("/quick"));
+    ASSERT_TRUE(waitLoaded(tab));
+    EXPECT_EQ(tab->statusText.get(), "Ready");
+    spin(3500);
+    EXPECT_EQ(tab->statusText.get(), "Ready");
+}
+
 TEST_F(WebEngineTest, TheHostsBlockStopsLoadsAndThePagesOwnNavigation) {
     server.page("/", "<p>page</p>");
     auto tab = openTab(server.url("/"));

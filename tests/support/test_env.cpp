@@ -37,6 +37,8 @@ void CoreEnv::SetUp() {
     setenv("XDG_DATA_HOME", (tempDir + "/data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (tempDir + "/config").c_str(), 1);
     setenv("XDG_CACHE_HOME", (tempDir + "/cache").c_str(), 1);
+    hostsFile = tempDir + "/hosts";
+    g_file_set_contents(hostsFile.c_str(), "127.0.0.1 localhost\n::1 localhost\n", -1, nullptr);
     scheduler = std::make_shared<FakeScheduler>();
     setMainScheduler(scheduler);
     defaults = std::make_shared<MemoryDefaults>();

@@ -26,6 +26,8 @@ protected:
     std::shared_ptr<FakeScheduler> scheduler;
     std::shared_ptr<MemoryDefaults> defaults;
     std::string tempDir;  // $XDG_DATA_HOME, $XDG_CONFIG_HOME and $XDG_CACHE_HOME live below it
+    // A clean hosts file of the test's own, for stores that must not read the machine's.
+    std::string hostsFile;
 
 private:
     std::vector<std::string> languages_{"en-US"};

@@ -25,6 +25,37 @@ bool sameAccelerator(const std::string& a, const std::string& b) {
            ka == kb && ma == mb;
 }
 
+// The window commands that reach the web or act on the page beneath the alarm, and those that
+// keep working while it is shown.
+const std::vector<std::string> kBlockedCommands = {
+    "new-tab", "open-location", "back", "forward", "reload", "home", "toggle-bookmark", "history",
+    "workspace", "scan", "find", "zoom-in", "zoom-out", "zoom-reset", "print", "devtools"};
+const std::vector<std::string> kOpenCommands = {
+    "close-tab", "downloads", "clear-data", "browser-settings", "veritaglass-settings", "about",
+    "show-bookmarks", "cut", "copy", "paste", "select-all"};
+
+// Presses `chords` on the focused window, then Ctrl+J, which opens the downloads sheet even under
+// the alarm: once that sheet is asked for, every earlier key has been handled.
+bool pressThenMark(BrowserView& view, const std::vector<std::string>& chords) {
+    for (const auto& chord : chords) {
+        if (!pressKeys(chord)) return false;
+    }
+    if (!pressKeys("<Control>j")) return false;
+    const bool marked = waitUntil([&] { return view.store()->sheet.get() == PresentedSheet::downloads; });
+    view.store()->sheet = std::nullopt;
+    settle(view);
+    return marked;
+}
+
+void expectCommandsBlocked(BrowserView& view, bool blocked) {
+    for (const auto& name : kBlockedCommands) EXPECT_EQ(actionEnabled(view, name), !blocked) << name;
+    for (const auto& name : kOpenCommands) EXPECT_TRUE(actionEnabled(view, name)) << name;
+    for (const char* name : {"new-window", "quit"}) {
+        auto action = testApp()->lookup_action(name);
+        EXPECT_TRUE(action && action->get_enabled()) << name;
+    }
+}
+
 Glib::RefPtr<Gio::MenuModel> menuBarModel() {
     auto app = testApp();
     // The menu bar is rebuilt on the next turn after a language or readiness change.
@@ -69,7 +100,12 @@ TEST_F(WindowTest, HostsAlarmCoversAndBlocksTheWindow) {
     EXPECT_EQ(store->tabs->size(), tabs);
     EXPECT_FALSE(actionEnabled(view, "toggle-readiness"));
     EXPECT_FALSE(actionEnabled(view, "readiness-settings"));
-    EXPECT_TRUE(actionEnabled(view, "new-tab"));
+    // The menu bar above the alarm is as blocked as the window beneath it, its shortcuts too.
+    expectCommandsBlocked(view, true);
+    ASSERT_TRUE(focusWindow(view));
+    ASSERT_TRUE(pressThenMark(view, {"<Control>t", "<Control>l"}));
+    EXPECT_EQ(store->tabs->size(), tabs);
+    EXPECT_FALSE(focusInside(view.navigationBar().addressField()));
 
     // The alarm itself has a place in the picture of the window.
     EXPECT_FALSE(saveSnapshot(view, "hosts-alarm").empty());
@@ -82,15 +118,18 @@ TEST_F(WindowTest, HostsAlarmCoversAndBlocksTheWindow) {
     store->settings->browserLanguage = "en";
     settle(view);
 
-    // "Check again" reads the real hosts file; a clean file lifts the alarm.
+    // "Reveal" shows the file the window checks; "Check again" reads it, and a clean file lifts
+    // the alarm.
     std::string revealed;
     setFileRevealer([&](const std::string& path) { revealed = path; });
     click(alarm.revealButton());
-    EXPECT_EQ(revealed, "/etc/hosts");
+    EXPECT_EQ(revealed, testHostsFile());
     setFileRevealer(nullptr);
     click(alarm.checkAgainButton());
     settle(view);
-    EXPECT_EQ(view.hostsAlarmShown(), !store->hostsIntegrity->suspiciousOverrides->empty());
+    EXPECT_TRUE(store->hostsIntegrity->suspiciousOverrides->empty());
+    EXPECT_FALSE(view.hostsAlarmShown());
+    expectCommandsBlocked(view, false);
 
     // Switching readiness off removes the alarm whatever the findings.
     store->hostsIntegrity->suspiciousOverrides = kRedirects;
@@ -101,6 +140,46 @@ TEST_F(WindowTest, HostsAlarmCoversAndBlocksTheWindow) {
     EXPECT_FALSE(view.hostsAlarmShown());
     EXPECT_TRUE(view.column().get_sensitive());
     EXPECT_TRUE(actionEnabled(view, "toggle-readiness"));
+    expectCommandsBlocked(view, false);
+}
+
+// A window opened while the hosts file already redirects a trusted domain has no tab at all:
+// the alarm covers it, nothing opens one, and a clean check gives it its start page.
+TEST_F(WindowTest, WindowOpenedWhileTheHostsBlockHoldsHasNoTabUntilACleanCheck) {
+    writeTestHosts("127.0.0.1 localhost\n10.0.0.1 gmail.com\n");
+    SettingsStore::shared()->enhancedReadinessEnabled = true;
+    auto& view = window();
+    auto store = view.store();
+    ASSERT_TRUE(view.hostsAlarmShown());
+    EXPECT_TRUE(store->tabs->empty());
+    EXPECT_EQ(store->activeTab(), nullptr);
+    EXPECT_TRUE(view.tabStrip().buttons().empty());
+    EXPECT_EQ(view.webContent().visiblePage(), "blank");
+    EXPECT_EQ(view.hostsAlarm().entryTexts(),
+              (std::vector<std::string>{"/etc/hosts:2  10.0.0.1  gmail.com"}));
+    expectCommandsBlocked(view, true);
+    EXPECT_FALSE(saveSnapshot(view, "hosts-alarm-at-start").empty());
+
+    // Nothing the user does reaches a tab: shortcuts, the new-tab command, the address field.
+    ASSERT_TRUE(focusWindow(view));
+    ASSERT_TRUE(pressThenMark(view, {"<Control>t", "<Control>w"}));
+    store->navigate(std::string("example.org"));
+    settle(view);
+    EXPECT_TRUE(store->tabs->empty());
+    EXPECT_TRUE(engines.built.empty());
+    EXPECT_EQ(testApp()->get_windows().size(), 1u);
+
+    // The user cleans the file and presses "Check again": the start page opens.
+    writeTestHosts("127.0.0.1 localhost\n");
+    ASSERT_TRUE(pointerClick(view.hostsAlarm().checkAgainButton()));
+    ASSERT_TRUE(waitUntil([&] {
+        settle(view);
+        return !view.hostsAlarmShown();
+    }));
+    ASSERT_EQ(store->tabs->size(), 1u);
+    EXPECT_TRUE(store->activeTab()->isStartPage.get());
+    EXPECT_EQ(view.webContent().visiblePage(), "start");
+    expectCommandsBlocked(view, false);
 }
 
 TEST_F(WindowTest, MenuBarTitlesAndAcceleratorsInBothLanguages) {
@@ -113,6 +192,11 @@ TEST_F(WindowTest, MenuBarTitlesAndAcceleratorsInBothLanguages) {
         {"app.new-window", "<Control>n", "New Window", "Новое окно"},
         {"win.new-tab", "<Control>t", "New Tab", "Новая вкладка"},
         {"win.close-tab", "<Control>w", "Close Tab", "Закрыть вкладку"},
+        {"app.quit", "<Control>q", "Quit", "Выйти"},
+        {"win.cut", "<Control>x", "Cut", "Вырезать"},
+        {"win.copy", "<Control>c", "Copy", "Копировать"},
+        {"win.paste", "<Control>v", "Paste", "Вставить"},
+        {"win.select-all", "<Control>a", "Select All", "Выделить всё"},
         {"win.find", "<Control>f", "Find in Page…", "Найти на странице…"},
         {"win.open-location", "<Control>l", "Open Location…", "Открыть адрес…"},
         {"win.back", "<Control>bracketleft", "Back", "Назад"},
@@ -132,19 +216,22 @@ TEST_F(WindowTest, MenuBarTitlesAndAcceleratorsInBothLanguages) {
     auto expectedBar = [&](const std::string& l) {
         std::vector<std::string> out;
         auto title = [&](const Command& c) { return l == "ru" ? c.ru : c.en; };
+        // File ends with Quit; Edit holds the pasteboard group before "Find in Page…".
         out.push_back(l == "ru" ? "Файл" : "File");
         out.push_back("[");
         for (int i = 0; i < 3; ++i) out.push_back(title(commands[i]));
-        out.push_back("]");
+        out.insert(out.end(), {"--", title(commands[3]), "]"});
         out.push_back(l == "ru" ? "Правка" : "Edit");
-        out.insert(out.end(), {"[", title(commands[3]), "]"});
+        out.push_back("[");
+        for (int i = 4; i < 8; ++i) out.push_back(title(commands[i]));
+        out.insert(out.end(), {"--", title(commands[8]), "]"});
         out.push_back(l == "ru" ? "Навигация" : "Navigate");
         out.push_back("[");
-        for (int i = 4; i < 9; ++i) out.push_back(title(commands[i]));
+        for (int i = 9; i < 14; ++i) out.push_back(title(commands[i]));
         out.push_back("]");
         out.push_back(l == "ru" ? "Закладки" : "Bookmarks");
         out.push_back("[");
-        for (int i = 9; i < 12; ++i) out.push_back(title(commands[i]));
+        for (int i = 14; i < 17; ++i) out.push_back(title(commands[i]));
         out.push_back("]");
         out.push_back("Veritaglass");
         out.push_back("[");

@@ -163,6 +163,9 @@ TEST_F(WindowTest, BookmarksBarListsOpensAndDeletes) {
     EXPECT_TRUE(bar.hintShown());
     EXPECT_EQ(bar.hintText(), "Add bookmarks with Ctrl+D");
     EXPECT_TRUE(bar.menus().empty());
+    ASSERT_TRUE(waitUntil([&] { return bar.get_height() > 0; }));
+    const int barHeight = bar.get_height();
+    EXPECT_EQ(barHeight, 27);  // 28 with its divider
 
     addPageTab(view, "https://a.example/");
     store->activeTab()->title = "Same";
@@ -180,6 +183,14 @@ TEST_F(WindowTest, BookmarksBarListsOpensAndDeletes) {
     EXPECT_EQ(bar.menus()[1]->get_tooltip_text(), "https://b.example/");
     EXPECT_EQ(menuLabels(bar.menus()[0]->menu()),
               (std::vector<std::string>{"Open", "Open in New Tab", "--", "Delete"}));
+    // The bookmark buttons fit the bar: it keeps its height once it holds bookmarks.
+    ASSERT_TRUE(waitUntil([&] {
+        settle(view);
+        return bar.menus()[0]->get_height() > 0;
+    }));
+    EXPECT_EQ(bar.get_height(), barHeight);
+    EXPECT_LE(bar.menus()[0]->get_height(), barHeight);
+    EXPECT_FALSE(saveSnapshot(bar, "bookmarks-bar").empty());
 
     // "Open" loads it in the active tab; "Open in New Tab" adds a tab.
     const auto tabsBefore = store->tabs->size();

@@ -5,8 +5,12 @@
 
 #include <map>
 
+#include <gdkmm/clipboard.h>
+#include <gdkmm/display.h>
+
 #include "core/webkit/webkit_engine.hpp"
 #include "tests/ui/ui_harness.hpp"
+#include "ui/sheets/browser_settings_view.hpp"
 #include "ui/window/ui_text.hpp"
 
 using namespace morvela;
@@ -76,6 +80,7 @@ protected:
     }
     void TearDown() override {
         WindowTest::TearDown();
+        SettingsStore::shared()->autoScan = {SecurityModule::phishing};
         engines.install();
     }
     // Waits until the tab has finished loading `title`.
@@ -87,6 +92,11 @@ protected:
     }
     Server server;
 };
+
+bool hasCyrillic(const std::string& text) {
+    // Cyrillic letters are the two-byte UTF-8 sequences led by 0xD0 or 0xD1.
+    return text.find('\xD0') != std::string::npos || text.find('\xD1') != std::string::npos;
+}
 
 }  // namespace
 
@@ -160,4 +170,108 @@ TEST_F(LoopbackWindowTest, NavigatingFromTheAddressFieldLoadsTheLoopbackPage) {
     settle(view);
     EXPECT_EQ(view.webContent().visiblePage(), "start");
     EXPECT_EQ(view.webContent().hostedView(tab->id), nullptr);
+}
+
+// A person switches the language in the settings window with a page open: the automatic scans
+// run again and their results land in the new language, instead of every chip staying pending
+// until the next reload.
+TEST_F(LoopbackWindowTest, LanguageSwitchInTheSettingsWindowScansThePageAgain) {
+    auto settings = SettingsStore::shared();
+    const std::set<SecurityModule> automatic = {SecurityModule::phishing, SecurityModule::scam,
+                                                SecurityModule::noCode};
+    settings->autoScan = automatic;
+    auto& view = window();
+    auto store = view.store();
+    auto& address = view.navigationBar().addressField();
+    address.set_text(server.url("/"));
+    pressReturn(address);
+    auto tab = store->activeTab();
+    ASSERT_TRUE(loaded(view, tab, "Loopback page"));
+    auto landed = [&](bool russian) {
+        for (auto m : automatic) {
+            const auto result = tab->analysis->result(m);
+            if (result.status == LightStatus::pending || hasCyrillic(result.summary) != russian) return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(waitUntil([&] { settle(view); return landed(false); }, 30000));
+
+    store->sheet = PresentedSheet::browserSettings;
+    settle(view);
+    ASSERT_NE(view.sheetWindow(), nullptr);
+    auto* sheet = dynamic_cast<BrowserSettingsView*>(&view.sheetWindow()->content());
+    ASSERT_NE(sheet, nullptr);
+    sheet->languagePicker().set_selected(1);
+    ASSERT_EQ(settings->browserLanguage.get(), "ru");
+
+    EXPECT_TRUE(waitUntil([&] { settle(view); return landed(true); }, 30000))
+        << tab->analysis->result(SecurityModule::phishing).summary;
+    EXPECT_NE(view.securityBar().chip(SecurityModule::phishing).status(), LightStatus::pending);
+    EXPECT_EQ(view.securityBar().chip(SecurityModule::phishing).nameText(), "Фишинг");
+}
+
+// An address with a stray "%" is typed, loaded, shown, recorded and bookmarked as it is; the
+// typed text is an address, not a search. (The sign sits in the fragment, which the browser
+// keeps and the test's own strict server never sees.)
+TEST_F(LoopbackWindowTest, AnAddressWithAStrayPercentIsShownRecordedAndBookmarked) {
+    server.page("/search", "<!doctype html><title>Percent page</title><p>one hundred per cent</p>");
+    auto& view = window();
+    auto store = view.store();
+    ASSERT_TRUE(focusWindow(view));
+    auto& address = view.navigationBar().addressField();
+    const std::string expected = server.url("/search#100%");
+    const std::string typed = expected.substr(std::string("http://").size());
+    address.set_text(typed);
+    pressReturn(address);
+    auto tab = store->activeTab();
+    ASSERT_TRUE(loaded(view, tab, "Percent page"));
+    EXPECT_EQ(server.hits("/search"), 1);
+    EXPECT_EQ(tab->url->absoluteString(), expected);
+    EXPECT_EQ(address.get_text().raw(), expected);
+    ASSERT_FALSE(store->history->items->empty());
+    EXPECT_EQ(store->history->items->front().url, expected);
+
+    ASSERT_TRUE(pressKeys("<Control>d"));
+    ASSERT_TRUE(waitUntil([&] { return !store->bookmarks->items->empty(); }));
+    EXPECT_EQ(store->bookmarks->items->front().url, expected);
+    EXPECT_EQ(store->bookmarks->items->front().title, "Percent page");
+    store->bookmarks->clear();
+}
+
+// The Edit menu's pasteboard group, by its shortcuts, on the focused text field.
+TEST_F(LoopbackWindowTest, CutCopyPasteAndSelectAllActWhereTheFocusIs) {
+    server.page("/form", "<!doctype html><title>Form</title><body><p id=text>Plain words to copy</p>"
+                         "<input id=field style='position:absolute;left:20px;top:100px;width:400px;height:40px'>"
+                         "</body>");
+    auto& view = window();
+    auto store = view.store();
+    ASSERT_TRUE(focusWindow(view));
+    auto clipboardText = [] {
+        auto clipboard = Gdk::Display::get_default()->get_clipboard();
+        std::optional<std::string> text;
+        bool done = false;
+        clipboard->read_text_async([&](Glib::RefPtr<Gio::AsyncResult>& result) {
+            try {
+                text = clipboard->read_text_finish(result).raw();
+            } catch (const Glib::Error&) {
+            }
+            done = true;
+        });
+        waitUntil([&] { return done; });
+        return text.value_or("");
+    };
+
+    // The address field: select all, copy, cut, paste.
+    auto& address = view.navigationBar().addressField();
+    ASSERT_TRUE(pressKeys("<Control>l"));
+    ASSERT_TRUE(waitUntil([&] { return focusInside(address); }));
+    address.set_text("typed words");
+    ASSERT_TRUE(pressKeys("<Control>a"));
+    ASSERT_TRUE(pressKeys("<Control>c"));
+    EXPECT_TRUE(waitUntil([&] { return clipboardText() == "typed words"; }));
+    ASSERT_TRUE(pressKeys("<Control>a"));
+    ASSERT_TRUE(pressKeys("<Control>x"));
+    EXPECT_TRUE(waitUntil([&] { return address.get_text().empty(); }));
+    ASSERT_TRUE(pressKeys("<Control>v"));
+    EXPECT_TRUE(waitUntil([&] { return address.get_text() == "typed words"; }));
 }

@@ -494,7 +494,7 @@ TEST_F(SettingsSheetsTest, ReadinessStatusLineFollowsTheMonitor) {
     settle(view);
     EXPECT_EQ(form.statusText(), "Unauthorized hosts redirects detected: 2");
 
-    // "Check now" reads the file again and the sheet stays open.
+    // "Check now" reads the window's (clean) hosts file again and the sheet stays open.
     monitor.suspiciousOverrides = {};
     monitor.lastChecked = std::nullopt;
     settle(view);
@@ -503,9 +503,9 @@ TEST_F(SettingsSheetsTest, ReadinessStatusLineFollowsTheMonitor) {
     settle(view);
     EXPECT_TRUE(monitor.lastChecked->has_value());
     ASSERT_NE(view.sheetWindow(), nullptr);
-    if (!monitor.readError.get() && monitor.suspiciousOverrides->empty()) {
-        EXPECT_EQ(form.statusText(), "No protected-domain redirects detected.");
-    }
+    EXPECT_EQ(monitor.readError.get(), std::nullopt);
+    EXPECT_TRUE(monitor.suspiciousOverrides->empty());
+    EXPECT_EQ(form.statusText(), "No protected-domain redirects detected.");
     settingsStore->browserLanguage = "ru";
     settle(view);
     EXPECT_EQ(form.checkNowButton().get_label(), "Проверить сейчас");

@@ -12,6 +12,8 @@
 #include "platform/system.hpp"
 #include "protection/network_identity_service.hpp"
 #include "tests/support/test_env.hpp"
+#include "tests/support/pointer_input.hpp"
+#include "tests/ui/x_input.hpp"
 
 #ifndef MORVELA_TEST_ARTIFACTS_DIR
 #define MORVELA_TEST_ARTIFACTS_DIR "tests/artifacts"
@@ -21,8 +23,11 @@ namespace morvela::test {
 
 namespace {
 
+constexpr const char* kCleanHosts = "127.0.0.1 localhost\n::1 localhost\n";
+
 struct Process {
     std::string tempDir;
+    std::string hostsFile;
     std::shared_ptr<MemoryDefaults> defaults;
     Glib::RefPtr<KestrowaneApp> app;
     ~Process() {
@@ -56,6 +61,10 @@ Process& process() {
         made.defaults->set("screenProtection.permanentlyDisabled", true);
         setStandardDefaults(made.defaults);
         made.app = KestrowaneApp::create(/*unique=*/false);
+        // Windows check a hosts file of the test program's own, never the machine's.
+        made.hostsFile = made.tempDir + "/hosts";
+        g_file_set_contents(made.hostsFile.c_str(), kCleanHosts, -1, nullptr);
+        made.app->setWindowServices({made.hostsFile});
         made.app->register_application();
         return made;
     }();
@@ -87,6 +96,15 @@ void drainEvents() {
 }
 
 Glib::RefPtr<KestrowaneApp> testApp() { return process().app; }
+
+std::string testHostsFile() { return process().hostsFile; }
+
+void writeTestHosts(const std::string& contents) {
+    const std::string& path = process().hostsFile;
+    if (!g_file_set_contents(path.c_str(), contents.c_str(), static_cast<gssize>(contents.size()), nullptr)) {
+        ADD_FAILURE() << "cannot write " << path;
+    }
+}
 std::shared_ptr<MemoryDefaults> testDefaults() { return process().defaults; }
 
 BrowserView* openBrowserWindow() {
@@ -119,6 +137,25 @@ bool focusInside(Gtk::Widget& widget) {
     if (!root) return false;
     GtkWidget* focus = gtk_root_get_focus(root->gobj());
     return focus && (focus == widget.gobj() || gtk_widget_is_ancestor(focus, widget.gobj()));
+}
+
+bool focusWindow(Gtk::Window& window) {
+    if (!waitUntil([&] { return window.get_mapped(); })) return false;
+    if (!x11::focus(window.gobj())) return false;
+    return waitUntil([&] { return window.is_active(); });
+}
+
+bool pointerClick(Gtk::Widget& widget, std::optional<std::pair<double, double>> at) {
+    if (!waitUntil([&] { return widget.get_mapped() && widget.get_width() > 0; })) return false;
+    const auto [x, y] = at.value_or(std::pair<double, double>(widget.get_width() / 2.0, widget.get_height() / 2.0));
+    return pointerClick(widget.gobj(), x, y);
+}
+
+bool pressKeys(const std::string& accelerator) {
+    guint keyval = 0;
+    GdkModifierType modifiers{};
+    if (!gtk_accelerator_parse(accelerator.c_str(), &keyval, &modifiers) || !keyval) return false;
+    return x11::keys(keyval, modifiers);
 }
 
 void settle(BrowserView& view) {
@@ -226,6 +263,7 @@ void WindowTest::SetUp() {
     settings->enhancedReadinessConfigured = true;
     settings->enhancedReadinessEnabled = false;
     closeAllWindows();
+    writeTestHosts(kCleanHosts);
     engines.install();
 }
 

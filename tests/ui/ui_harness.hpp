@@ -10,6 +10,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,10 @@ void drainEvents();
 // The application of the test program, registered on first use.
 Glib::RefPtr<KestrowaneApp> testApp();
 std::shared_ptr<MemoryDefaults> testDefaults();
+// The hosts file every window of the test program checks; each window test starts with a clean
+// one.
+std::string testHostsFile();
+void writeTestHosts(const std::string& contents);
 
 // Opens a new browser window and waits until it is drawn.
 BrowserView* openBrowserWindow();
@@ -42,6 +48,18 @@ void click(Gtk::Button& button);
 void pressReturn(Gtk::Entry& entry);
 // Whether the keyboard focus of `widget`'s window lies inside `widget`.
 bool focusInside(Gtk::Widget& widget);
+
+// Real input through the X server's test extension: the events reach GTK the way a person's do
+// (the window's event queue, gestures, shortcut controllers), not as a call of a handler. There
+// is no window manager under Xvfb, so a test gives the window the keyboard focus itself.
+// Gives `window` the keyboard focus and waits until GTK reports it active.
+bool focusWindow(Gtk::Window& window);
+// Clicks the primary button on `widget` at (x, y) in its own coordinates (its centre when none
+// are given). False when the widget is not on screen.
+bool pointerClick(Gtk::Widget& widget, std::optional<std::pair<double, double>> at = std::nullopt);
+// Presses and releases a key chord written as an accelerator ("<Control>q", "<Control><Shift>Home")
+// on the window that has the keyboard focus.
+bool pressKeys(const std::string& accelerator);
 
 // Redraws `view` and runs pending events, so what the store holds is on screen.
 void settle(BrowserView& view);

@@ -169,6 +169,58 @@ TEST_F(WindowTest, TabsOpenSwitchCloseAndOverflow) {
     EXPECT_TRUE(waitUntil([&] { return testApp()->get_windows().empty(); }));
 }
 
+// Real pointer clicks on the strip: the close button of a background tab closes that tab alone,
+// the tab's own body selects it.
+TEST_F(WindowTest, ClickingABackgroundTabsCloseButtonKeepsTheActiveTab) {
+    auto& view = window();
+    auto store = view.store();
+    auto& strip = view.tabStrip();
+    auto sleeping = addPageTab(view, "https://example.org/asleep");
+    auto background = addPageTab(view, "https://example.org/background");
+    auto active = addPageTab(view, "https://example.org/active");
+    sleeping->suspend();
+    settle(view);
+    ASSERT_TRUE(sleeping->isSuspended.get());
+    ASSERT_TRUE(focusWindow(view));
+    const auto enginesBefore = engines.built.size();
+
+    struct Case {
+        std::shared_ptr<BrowserTab> closed;
+        std::size_t remaining;
+    };
+    for (const auto& c : std::vector<Case>{{sleeping, 3u}, {background, 2u}}) {
+        TabButton* button = nullptr;
+        for (auto* b : strip.buttons()) {
+            if (b->tab() == c.closed) button = b;
+        }
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(pointerClick(button->closeButton()));
+        ASSERT_TRUE(waitUntil([&] {
+            settle(view);
+            return store->tabs->size() == c.remaining;
+        })) << c.closed->url->absoluteString();
+        EXPECT_EQ(store->activeTabID.get(), active->id);
+        EXPECT_EQ(store->addressText.get(), "https://example.org/active");
+    }
+    // The sleeping tab was closed without waking: no engine was built for it.
+    EXPECT_EQ(engines.built.size(), enginesBefore);
+    EXPECT_TRUE(sleeping->isSuspended.get());
+
+    // A click on a background tab's body still selects it.
+    ASSERT_TRUE(pointerClick(*strip.buttons()[0], std::pair<double, double>(30, 17)));
+    ASSERT_TRUE(waitUntil([&] {
+        settle(view);
+        return store->activeTabID.get() == store->tabs.get()[0]->id;
+    }));
+    // And the active tab's close button selects the one that takes its place.
+    ASSERT_TRUE(pointerClick(strip.buttons()[0]->closeButton()));
+    ASSERT_TRUE(waitUntil([&] {
+        settle(view);
+        return store->tabs->size() == 1u;
+    }));
+    EXPECT_EQ(store->activeTabID.get(), active->id);
+}
+
 TEST_F(WindowTest, TabButtonsShowTheTabsState) {
     auto& view = window();
     auto store = view.store();

@@ -19,6 +19,8 @@ BookmarkMenu::BookmarkMenu(BrowserView& view, BookmarkItem item)
     set_child(box_);
     set_has_frame(false);
     add_css_class("morvela-caption");
+    // Small enough for the 28-point bar (a standard button is taller).
+    add_css_class("morvela-bookmark");
     set_valign(Gtk::Align::CENTER);
     set_tooltip_text(item_.url);
 

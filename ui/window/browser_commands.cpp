@@ -17,8 +17,13 @@ void add(const Glib::RefPtr<Gio::Menu>& menu, const std::string& label, const st
 const std::vector<Accelerator>& accelerators() {
     static const std::vector<Accelerator> table = {
         {"app.new-window", {"<Control>n"}},
+        {"app.quit", {"<Control>q"}},
         {"win.new-tab", {"<Control>t"}},
         {"win.close-tab", {"<Control>w"}},
+        {"win.cut", {"<Control>x"}},
+        {"win.copy", {"<Control>c"}},
+        {"win.paste", {"<Control>v"}},
+        {"win.select-all", {"<Control>a"}},
         {"win.find", {"<Control>f"}},
         {"win.open-location", {"<Control>l"}},
         {"win.back", {"<Control>bracketleft"}},
@@ -58,10 +63,24 @@ void fillMenuBar(Gio::Menu& bar, const std::string& l, bool readinessEnabled) {
     add(file, tr(l, "New Window", "Новое окно"), "app.new-window");
     add(file, tr(l, "New Tab", "Новая вкладка"), "win.new-tab");
     add(file, tr(l, "Close Tab", "Закрыть вкладку"), "win.close-tab");
-    bar.append_submenu(ui::escapeMnemonic(tr(l, "File", "Файл")), file);
+    auto fileMenu = Gio::Menu::create();
+    fileMenu->append_section(file);
+    auto quit = Gio::Menu::create();
+    add(quit, tr(l, "Quit", "Выйти"), "app.quit");
+    fileMenu->append_section(quit);
+    bar.append_submenu(ui::escapeMnemonic(tr(l, "File", "Файл")), fileMenu);
 
+    // The standard pasteboard group, then the window's own find.
+    auto pasteboard = Gio::Menu::create();
+    add(pasteboard, tr(l, "Cut", "Вырезать"), "win.cut");
+    add(pasteboard, tr(l, "Copy", "Копировать"), "win.copy");
+    add(pasteboard, tr(l, "Paste", "Вставить"), "win.paste");
+    add(pasteboard, tr(l, "Select All", "Выделить всё"), "win.select-all");
+    auto find = Gio::Menu::create();
+    add(find, tr(l, "Find in Page…", "Найти на странице…"), "win.find");
     auto edit = Gio::Menu::create();
-    add(edit, tr(l, "Find in Page…", "Найти на странице…"), "win.find");
+    edit->append_section(pasteboard);
+    edit->append_section(find);
     bar.append_submenu(ui::escapeMnemonic(tr(l, "Edit", "Правка")), edit);
 
     auto navigate = Gio::Menu::create();

@@ -2,6 +2,7 @@
 
 #include <glibmm/main.h>
 
+#include "platform/scheduler.hpp"
 #include "ui/sheets/module_detail_view.hpp"
 #include "ui/window/browser_commands.hpp"
 #include "ui/window/kestrowane_app.hpp"
@@ -11,9 +12,11 @@
 
 namespace morvela {
 
-BrowserView::BrowserView()
+BrowserView::BrowserView() : BrowserView(BrowserStore::Services()) {}
+
+BrowserView::BrowserView(const BrowserStore::Services& services)
     // The style sheet and icons are in place before the first row is built.
-    : store_((ui::installStyle(), BrowserStore::create())),
+    : store_((ui::installStyle(), BrowserStore::create(services))),
       tabStrip_(*this),
       navigationBar_(*this),
       bookmarksBar_(*this),
@@ -107,7 +110,14 @@ bool BrowserView::hostsAlarmDue() const { return store_->hostsBlockActive(); }
 bool BrowserView::hostsAlarmShown() const { return hostsAlarm_.get_visible(); }
 
 void BrowserView::languageDidChange() {
-    store_->resetAnalysisLanguage();
+    // The store re-applies the language on the next turn of the main loop and gives every tab a
+    // fresh analysis then, which would drop the results of scans started before it. So the
+    // window's rescans come after it: posted now, they run right behind the store's own block.
+    mainScheduler().post([this, alive = std::weak_ptr<bool>(alive_)] {
+        if (!alive.lock()) return;
+        store_->resetAnalysisLanguage();
+        scheduleRefresh();
+    });
     scheduleRefresh();
 }
 

@@ -33,6 +33,7 @@ class ScreenPrivacyShield;
 class BrowserView : public Gtk::ApplicationWindow {
 public:
     BrowserView();
+    explicit BrowserView(const BrowserStore::Services& services);
     ~BrowserView() override;
 
     const std::shared_ptr<BrowserStore>& store() const { return store_; }

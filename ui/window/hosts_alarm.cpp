@@ -110,7 +110,8 @@ HostsAlarm::HostsAlarm(BrowserView& view) : Gtk::Box(Gtk::Orientation::VERTICAL)
 
     actions_.set_halign(Gtk::Align::CENTER);
     checkAgain_.add_css_class("suggested-action");
-    reveal_.signal_clicked().connect([] { revealFile("/etc/hosts"); });
+    // The file the window's monitor checked (the system's hosts file).
+    reveal_.signal_clicked().connect([this] { revealFile(view_.store()->hostsIntegrity->hostsPath()); });
     checkAgain_.signal_clicked().connect([this] { view_.store()->hostsIntegrity->checkNow(); });
     actions_.append(reveal_);
     actions_.append(checkAgain_);

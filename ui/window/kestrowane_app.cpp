@@ -9,6 +9,7 @@
 
 #include "analysis/ai_page_analysis.hpp"
 #include "core/settings_store.hpp"
+#include "platform/window_presence.hpp"
 #include "ui/window/browser_commands.hpp"
 #include "ui/sheets/sheets.hpp"
 #include "platform/startup.hpp"
@@ -33,6 +34,9 @@ void KestrowaneApp::on_startup() {
     // The window group keeps the application alive without windows, like a document app.
     hold();
     add_action("new-window", [this] { openWindow(); });
+    // Closing the last window leaves the application running; this is how it ends. Nothing is
+    // saved at exit: every change was written when it was made.
+    add_action("quit", [this] { quit(); });
     BrowserCommands::installAccelerators(*this);
     followSystemColorScheme();
     registerSheets();
@@ -82,18 +86,26 @@ void KestrowaneApp::followSystemColorScheme() {
 void KestrowaneApp::on_activate() { openWindow(); }
 
 void KestrowaneApp::openWindow() {
-    auto* window = new BrowserView();
+    auto* window = new BrowserView(windowServices_);
     // Closing hides the window; once hidden it leaves the application and is deleted, which
     // releases its store with everything the store owns.
     window->set_hide_on_close(true);
     window->signal_hide().connect([this, window] {
         remove_window(*window);
+        windowsChanged();
         // Not inside the window's own signal emission.
         Glib::signal_idle().connect_once([window] { delete window; });
     });
     add_window(*window);
     releaseStartupAfterFirstFrame(GTK_WIDGET(window->gobj()));
+    windowsChanged();
     window->present();
+}
+
+void KestrowaneApp::windowsChanged() {
+    bool any = false;
+    for (auto* w : get_windows()) any = any || dynamic_cast<BrowserView*>(w) != nullptr;
+    WindowPresence::setAnyOpen(any);
 }
 
 }  // namespace morvela

@@ -8,6 +8,7 @@
 #include <giomm/settings.h>
 #include <gtkmm/application.h>
 
+#include "core/browser_store.hpp"
 #include "platform/observable.hpp"
 
 namespace morvela {
@@ -19,6 +20,8 @@ public:
 
     // Opens a new browser window with its own store and shows it.
     void openWindow();
+    // What the stores of windows opened from now on are given (tests: their own hosts file).
+    void setWindowServices(BrowserStore::Services services) { windowServices_ = std::move(services); }
 
 protected:
     explicit KestrowaneApp(bool unique);
@@ -28,11 +31,14 @@ protected:
 private:
     void rebuildMenuBar();
     void followSystemColorScheme();
+    // Tells the periodic services whether any browser window is open.
+    void windowsChanged();
 
     SubscriptionBag settingsSubscriptions_;
     Glib::RefPtr<Gio::Settings> desktopInterface_;
     Glib::RefPtr<Gio::Menu> menuBar_;
     bool menuBarQueued_ = false;
+    BrowserStore::Services windowServices_;
 };
 
 }  // namespace morvela

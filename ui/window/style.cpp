@@ -30,6 +30,7 @@ constexpr const char* kCss = R"css(
 
 .morvela-bar { background-color: @theme_bg_color; }
 .morvela-divider-bottom { border-bottom: 1px solid @borders; }
+.morvela-bookmark > button { min-height: 20px; padding: 0 6px; }
 
 .morvela-address-pill { background-color: alpha(@theme_base_color, 0.7);
   border: 1px solid alpha(@theme_fg_color, 0.25); border-radius: 16px; min-height: 30px; }

@@ -68,7 +68,13 @@ TabButton::TabButton(std::shared_ptr<BrowserTab> tab, std::function<void()> sele
 
     auto click = Gtk::GestureClick::create();
     click->set_button(GDK_BUTTON_PRIMARY);
-    click->signal_pressed().connect([this](int, double, double) { select_(); });
+    // A press on the close button belongs to it alone: closing a background tab must neither
+    // make it active first (which would move the selection to its neighbour) nor wake it.
+    click->signal_pressed().connect([this](int, double x, double y) {
+        Gtk::Widget* target = pick(x, y);
+        if (target && (target == &close_ || target->is_ancestor(close_))) return;
+        select_();
+    });
     add_controller(click);
 
     actions_ = Gio::SimpleActionGroup::create();

@@ -26,6 +26,21 @@ void BrowserView::installActions() {
     simple("close-tab", [store] {
         if (auto tab = store()->activeTab()) store()->closeTab(tab);
     });
+    // The pasteboard group acts where the keyboard focus is, or on the page when nothing in the
+    // window has it.
+    auto editing = [this](ui::EditCommand command) {
+        return [this, command] {
+            if (Gtk::Widget* focus = get_focus()) {
+                ui::runEditCommand(focus->gobj(), command);
+            } else if (auto tab = store_->activeTab(); tab && tab->residentEngine) {
+                ui::runEditCommand(ui::webViewOf(tab->residentEngine), command);
+            }
+        };
+    };
+    simple("cut", editing(ui::EditCommand::cut));
+    simple("copy", editing(ui::EditCommand::copy));
+    simple("paste", editing(ui::EditCommand::paste));
+    simple("select-all", editing(ui::EditCommand::selectAll));
     simple("find", [store] { store()->showFindBar = true; });
     simple("open-location", [store] { store()->focusAddressRequest = newUUID(); });
     simple("back", withEngine([](BrowserTab&, const std::shared_ptr<BrowserEngine>& e) { e->goBack(); }));
@@ -94,6 +109,15 @@ void BrowserView::updateActions() {
     const bool alarm = hostsAlarmDue();
     actions_["toggle-readiness"]->set_enabled(!alarm);
     actions_["readiness-settings"]->set_enabled(!alarm);
+    // So is every command that would reach the web or act on the page the alarm hides: the menu
+    // bar and the accelerators stay as out of reach as the window beneath the alarm. Closing
+    // tabs, the settings, the downloads list and the pasteboard keep working.
+    static const char* const kBlocked[] = {
+        "new-tab", "open-location", "back", "forward", "reload", "home", "toggle-bookmark", "history",
+        "workspace", "scan", "find", "zoom-in", "zoom-out", "zoom-reset", "print", "devtools"};
+    for (const char* name : kBlocked) {
+        if (actions_[name]->get_enabled() == alarm) actions_[name]->set_enabled(!alarm);
+    }
     auto& bookmarks = actions_["show-bookmarks"];
     const bool shown = settings().showBookmarks.get();
     bool state = false;
