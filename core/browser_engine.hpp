@@ -71,6 +71,14 @@ public:
     enum class CopyError { invalidResult };
     static std::string description(CopyError error, const std::string& language);
 
+    // While held, no form of the page is sent: the AI workspace holds it while it writes into the
+    // page, whose own handlers may try to send what was written. Holds nest.
+    void holdFormSubmissions() { ++formSubmissionHolds_; }
+    void releaseFormSubmissions() {
+        if (formSubmissionHolds_ > 0) --formSubmissionHolds_;
+    }
+    bool formSubmissionsHeld() const { return formSubmissionHolds_ > 0; }
+
     // The address actually requested for `url`: search-host addresses lose the "gbv=1" items.
     static Url normalizedTopLevelURL(const Url& url);
     // Whether the host is the Google web search's (any country domain, any subdomain).
@@ -83,6 +91,9 @@ public:
     // Installed by the engine layer (or by tests). Without one, tabs get no engine.
     static void setFactory(Factory factory);
     static const Factory& factory();
+
+private:
+    int formSubmissionHolds_ = 0;
 };
 
 // The kinds of website data that clearing browsing data removes from the default (persistent)

@@ -76,29 +76,52 @@ void WorkProfiles::resetSharedForTesting() { sharedSlot().reset(); }
 
 WorkProfiles::WorkProfiles() = default;
 
-void WorkProfiles::load() {
+void WorkProfiles::readList() {
     const auto stored = HalcyraSecrets::lookup(kProfilesAccount);
-    if (stored.value) {
-        if (auto decoded = decodeWorkProfiles(*stored.value)) {
-            items_ = std::move(*decoded);
-        } else {
-            moveAsidePending_ = true;
-        }
-    } else if (stored.unreadable) {
-        // Whatever the keyring holds is unknown: it must not be replaced unseen by the first save.
-        moveAsidePending_ = true;
+    if (stored.unreadable) {
+        // Whatever the keyring holds is unknown: nothing may replace it unseen.
+        listState_ = ListState::unreadable;
+        return;
     }
+    if (!stored.value) {
+        listState_ = ListState::read;
+        return;
+    }
+    if (auto decoded = decodeWorkProfiles(*stored.value)) {
+        items_ = std::move(*decoded);
+        listState_ = ListState::read;
+    } else {
+        listState_ = ListState::undecodable;
+    }
+}
 
+void WorkProfiles::readSelection() {
     const auto storedSelection = HalcyraSecrets::lookup(kSelectedAccount);
     std::optional<std::string> candidate;
     if (storedSelection.value) candidate = canonicalUUID(*storedSelection.value);
     if (!candidate && !items_->empty()) candidate = items_->front().id;
-    if (storedSelection.unreadable) {
+    selectionUnread_ = storedSelection.unreadable;
+    if (selectionUnread_) {
         // Writing back would delete or replace a selection that could not be read.
         selected_ = std::move(candidate);
     } else {
         setSelected(std::move(candidate));
     }
+}
+
+void WorkProfiles::load() {
+    readList();
+    readSelection();
+}
+
+void WorkProfiles::refresh() {
+    bool listArrived = false;
+    if (listState_ == ListState::unreadable) {
+        readList();
+        listArrived = listState_ != ListState::unreadable;
+    }
+    // The selection is chosen again as when loading, now that the list is known.
+    if (selectionUnread_ || (listArrived && !selected_.get())) readSelection();
 }
 
 void WorkProfiles::setSelected(std::optional<std::string> id) {
@@ -114,45 +137,57 @@ std::optional<WorkProfile> WorkProfiles::current() const {
     return *it;
 }
 
-void WorkProfiles::save(const WorkProfile& profile) {
+WorkProfiles::Write WorkProfiles::save(const WorkProfile& profile) {
     const WorkProfile copy = profile;  // `profile` may be an element of the list about to change
-    items_.modify([&](std::vector<WorkProfile>& list) {
-        const auto it = std::find_if(list.begin(), list.end(), [&](const WorkProfile& p) { return p.id == copy.id; });
-        if (it != list.end()) {
-            *it = copy;
-        } else {
-            list.push_back(copy);
-        }
-    });
+    // A list the keyring would not give is read first, so the change goes onto what is stored.
+    refresh();
+    if (listState_ == ListState::unreadable) return {};
+    auto list = items_.get();
+    const auto it = std::find_if(list.begin(), list.end(), [&](const WorkProfile& p) { return p.id == copy.id; });
+    if (it != list.end()) {
+        *it = copy;
+    } else {
+        list.push_back(copy);
+    }
+    auto written = persist(list);
+    if (!written.saved) return written;
+    items_ = std::move(list);
     setSelected(copy.id);
-    persist();
+    return written;
 }
 
-void WorkProfiles::remove(const std::string& id) {
+WorkProfiles::Write WorkProfiles::remove(const std::string& id) {
     const std::string key = id;  // `id` may live in the list about to shift
-    items_.modify([&](std::vector<WorkProfile>& list) {
-        std::erase_if(list, [&](const WorkProfile& p) { return p.id == key; });
-    });
+    refresh();
+    if (listState_ == ListState::unreadable) return {};
+    auto list = items_.get();
+    std::erase_if(list, [&](const WorkProfile& p) { return p.id == key; });
+    auto written = persist(list);
+    if (!written.saved) return written;
+    items_ = std::move(list);
     if (selected_.get() == key) {
         setSelected(items_->empty() ? std::nullopt : std::optional<std::string>(items_->front().id));
     }
-    persist();
+    return written;
 }
 
-void WorkProfiles::persist() {
-    const auto text = encodeWorkProfiles(items_.get());
-    if (!text) return;
-    if (moveAsidePending_) {
-        // Keep what could not be read; when it cannot be kept, do not overwrite it either.
+WorkProfiles::Write WorkProfiles::persist(const std::vector<WorkProfile>& list) {
+    const auto text = encodeWorkProfiles(list);
+    if (!text) return {};
+    Write written;
+    if (listState_ == ListState::undecodable) {
+        // Keep what could not be decoded; when it cannot be kept, do not overwrite it either.
         const auto stored = HalcyraSecrets::lookup(kProfilesAccount);
-        if (stored.unreadable) return;
+        if (stored.unreadable) return {};
         if (stored.value) {
             const auto aside = asideAccount();
-            if (!aside || !HalcyraSecrets::store(*aside, stored.value)) return;
+            if (!aside || !HalcyraSecrets::store(*aside, stored.value)) return {};
+            written.keptAside = aside;
         }
-        moveAsidePending_ = false;
+        listState_ = ListState::read;
     }
-    HalcyraSecrets::put(kProfilesAccount, *text);
+    written.saved = HalcyraSecrets::store(kProfilesAccount, *text);
+    return written;
 }
 
 }  // namespace morvela

@@ -52,24 +52,42 @@ public:
     // The first profile of `items` whose id is the selected one.
     std::optional<WorkProfile> current() const;
 
-    // Replaces the profile with the same id in place, or appends it; then selects it and stores
-    // the list.
-    void save(const WorkProfile& profile);
-    // Removes every profile with `id`; when it was selected, selects the first remaining one (or
-    // nothing); stores the list, also when nothing was removed.
-    void remove(const std::string& id);
+    // What the store knows of the stored list.
+    enum class ListState {
+        read,         // read (or nothing stored): `items` is what the keyring holds
+        unreadable,   // the keyring could not be read (locked, no keyring running): asked again
+                      // before every write, and never written over while it cannot be read
+        undecodable,  // the stored text is no profile list: kept aside before the first write
+    };
+    ListState listState() const { return listState_; }
+    // Reads the list and the selection again where the keyring would not give them before; what
+    // it holds then becomes `items` and `selected` (the first profile when none is stored).
+    void refresh();
+
+    // How a write of the list went. On failure nothing changed, in the keyring or in memory.
+    struct Write {
+        bool saved = false;
+        // The keyring account the undecodable list was copied to before this write replaced it.
+        std::optional<std::string> keptAside;
+    };
+    // Replaces the profile with the same id in place, or appends it; then stores the list and
+    // selects it.
+    Write save(const WorkProfile& profile);
+    // Removes every profile with `id`, stores the list (also when nothing was removed) and, when
+    // the profile was selected, selects the first remaining one (or nothing).
+    Write remove(const std::string& id);
 
 private:
     WorkProfiles();
     void load();
-    void persist();
+    void readList();
+    void readSelection();
+    Write persist(const std::vector<WorkProfile>& list);
 
     Published<std::vector<WorkProfile>> items_{objectWillChange, {}};
     Published<std::optional<std::string>> selected_{objectWillChange, std::nullopt};
-    // The stored list could not be decoded, or the keyring could not be read when loading: what
-    // the keyring holds is copied aside ("profiles.corrupt", or a numbered name) before the first
-    // write replaces it, and nothing is written while the keyring still cannot be read.
-    bool moveAsidePending_ = false;
+    ListState listState_ = ListState::read;
+    bool selectionUnread_ = false;  // the keyring would not give the selection when it was read
 };
 
 }  // namespace morvela

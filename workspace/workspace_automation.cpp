@@ -109,8 +109,21 @@ public:
         evaluate(policyScript(), web_, [self = shared_from_this()](ScriptResult r) { self->policyDone(r); });
     }
 
+    ~Run() { releaseForm(); }
+
 private:
     void fail(WorkspaceError error) { finish(failed<int>(error)); }
+
+    // Lets the page send forms again once it has answered one more script: a submission that the
+    // last write's handlers started reaches the browser before that answer does.
+    void releaseForm() {
+        auto web = std::exchange(held_, {}).lock();
+        if (!web) return;
+        std::weak_ptr<BrowserEngine> weak = web;
+        web->evaluateInClientWorld("0", [weak](const ScriptResult&) {
+            if (auto engine = weak.lock()) engine->releaseFormSubmissions();
+        });
+    }
 
     // Delivers the outcome once, on a later turn, and lets go of the pause and the key.
     void finish(WorkspaceResult<int> outcome) {
@@ -119,6 +132,7 @@ private:
         pause_.reset();
         cancelWatch_.reset();
         key_.clear();
+        releaseForm();
         mainScheduler().post([reply = std::move(reply), outcome = std::move(outcome)] { reply(outcome); });
     }
 
@@ -149,6 +163,11 @@ private:
         auto entries = replyEntries(*reply.value, comment_);
         if (!entries.ok()) return finish(WorkspaceResult<int>::failed(*entries.failure));
         entries_ = std::move(*entries.value);
+        // The page's own handlers run inside every write; none of them may send the form.
+        if (auto web = entries_.empty() ? nullptr : web_.lock()) {
+            web->holdFormSubmissions();
+            held_ = web_;
+        }
         next();
     }
 
@@ -199,6 +218,7 @@ private:
     }
 
     std::weak_ptr<BrowserEngine> web_;
+    std::weak_ptr<BrowserEngine> held_;  // the web view whose form submissions this run holds
     WorkProfile profile_;
     bool comment_;
     std::string instruction_;

@@ -35,6 +35,42 @@ bool workspaceProfileNameUsable(const std::string& name) {
     return false;
 }
 
+std::string workspaceProfileKeptAsideText(const std::string& account, const std::string& language) {
+    return isRussian(language)
+               ? "Прежний список профилей не читался и сохранён отдельно в системной связке ключей как «" + account + "»."
+               : "The earlier profile list could not be read and was kept aside in the system keyring as \"" +
+                     account + "\".";
+}
+
+std::string workspaceProfileSaveText(const WorkProfiles::Write& written, const std::string& language) {
+    const bool ru = isRussian(language);
+    if (!written.saved) return ru ? "Не удалось сохранить профиль." : "Profile could not be saved.";
+    std::string text = ru ? "Профиль сохранён." : "Profile saved.";
+    if (written.keptAside) text += " " + workspaceProfileKeptAsideText(*written.keptAside, language);
+    return text;
+}
+
+std::string workspaceProfileDeleteFailedText(const std::string& language) {
+    return isRussian(language) ? "Не удалось удалить профиль." : "Profile could not be deleted.";
+}
+
+std::string workspaceProfileListText(WorkProfiles::ListState state, const std::string& language) {
+    const bool ru = isRussian(language);
+    switch (state) {
+        case WorkProfiles::ListState::read:
+            return {};
+        case WorkProfiles::ListState::unreadable:
+            return ru ? "Не удалось прочитать профили из системной связки ключей. Разблокируйте её и откройте "
+                        "пространство снова."
+                      : "The profiles could not be read from the system keyring. Unlock it and open the workspace "
+                        "again.";
+        case WorkProfiles::ListState::undecodable:
+            return ru ? "Сохранённый список профилей не читается. При следующем сохранении он будет сохранён отдельно."
+                      : "The stored profile list could not be read. It will be kept aside when a profile is saved.";
+    }
+    return {};
+}
+
 std::string workspaceSheetSuccessText(int count, const std::string& language) {
     const std::string n = std::to_string(count);
     return isRussian(language) ? "Обновлено полей: " + n + ". Проверьте и отправьте самостоятельно."

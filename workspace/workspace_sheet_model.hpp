@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/url.hpp"
+#include "workspace/work_profiles.hpp"
 
 namespace morvela {
 
@@ -14,6 +15,17 @@ namespace morvela {
 // and the other Unicode space separators are removed from both ends (a line break counts as
 // something). The name itself is stored as typed.
 bool workspaceProfileNameUsable(const std::string& name);
+
+// What the workspace sheet shows after "Save & select": "Profile saved." only when the list
+// reached the keyring (with a note when an undecodable list was kept aside first), "Profile could
+// not be saved." otherwise.
+std::string workspaceProfileSaveText(const WorkProfiles::Write& written, const std::string& language);
+// After "Delete" failed to store the list.
+std::string workspaceProfileDeleteFailedText(const std::string& language);
+// The note that the undecodable list was copied to the keyring account `account`.
+std::string workspaceProfileKeptAsideText(const std::string& account, const std::string& language);
+// What the sheet says when it opens on a list it could not read (empty for a list it read).
+std::string workspaceProfileListText(WorkProfiles::ListState state, const std::string& language);
 
 // What the workspace sheet shows after a run wrote `count` fields:
 // "Updated <n> field(s). Review and submit yourself." / "Обновлено полей: <n>. ...".

@@ -472,8 +472,18 @@ bool WebKitBrowserEngine::decidePolicy(WebKitPolicyDecision* decision, WebKitPol
     return false;
 }
 
+bool isFormSubmission(WebKitNavigationAction* action) {
+    const auto type = webkit_navigation_action_get_navigation_type(action);
+    return type == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED || type == WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED;
+}
+
 void WebKitBrowserEngine::decideNavigation(WebKitNavigationPolicyDecision* decision) {
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(decision);
+    // While the AI workspace writes into the page, no form is sent.
+    if (formSubmissionsHeld() && isFormSubmission(action)) {
+        webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+        return;
+    }
     // Only the user's own click or key press may lead to a download. WebKit turns a download
     // link into a download as soon as this navigation is allowed, before any response: whatever
     // is not approved here is refused when the download starts.

@@ -146,6 +146,10 @@ private:
     bool mainNavigationByUser_ = false;
 };
 
+// Whether `action` sends a form. (Its user-gesture flag cannot tell the page's own submissions
+// from the user's while the browser runs a script in the page: such scripts count as gestures.)
+bool isFormSubmission(WebKitNavigationAction* action);
+
 // The application's engine layer: installs the factory that builds WebKitBrowserEngine for every
 // tab and the website-data remover of the default network session. Call once at start.
 void installWebKitEngine();

@@ -70,3 +70,39 @@ test('cut texts stay valid Unicode: no half of a surrogate pair survives', () =>
     assert.equal(new TextDecoder('utf-8', { fatal: true }).decode(new TextEncoder().encode(s)), s);
   }
 });
+
+test('what clip and clip-path leave of a box', () => {
+  const box = { left: 100, top: 50, right: 320, bottom: 76 }; // 220 x 26
+  const size = (r) => (r ? [r.right - r.left, r.bottom - r.top] : undefined);
+  const rectCases = [
+    ['auto', [220, 26]],
+    ['rect(0px, 0px, 0px, 0px)', [0, 0]],
+    ['rect(1px 1px 1px 1px)', [0, 0]],
+    ['rect(0px, 220px, 26px, 0px)', [220, 26]],
+    ['rect(auto, auto, 10px, auto)', [220, 10]],
+    ['rect(0px, calc(1px + 2px), 1px, 0px)', undefined],
+  ];
+  for (const [value, expected] of rectCases) assert.deepEqual(size(policy.clipRectOf(value, box)), expected, value);
+  const pathCases = [
+    ['none', [220, 26]],
+    ['inset(50%)', [0, 0]],
+    ['inset(0px 0px 0px 0px round 4px)', [220, 26]],
+    ['inset(10px 20px)', [180, 6]],
+    ['circle(0px at 50% 50%)', [0, 0]],
+    ['circle(0px)', [0, 0]],
+    ['circle(50%)', [2 * 0.5 * Math.hypot(220, 26) / Math.SQRT2, 2 * 0.5 * Math.hypot(220, 26) / Math.SQRT2]],
+    ['ellipse(0px 0px at 0px 0px)', [0, 0]],
+    ['polygon(0px 0px, 0px 0px, 0px 0px)', [0, 0]],
+    ['polygon(0% 0%, 100% 0%, 100% 100%)', [220, 26]],
+    ['inset(0px) border-box', [220, 26]],
+    ['url("#hide")', undefined],
+    ['path("M0 0")', undefined],
+  ];
+  for (const [value, expected] of pathCases) {
+    const got = size(policy.clipPathBoxOf(value, box));
+    if (expected === undefined) assert.equal(got, undefined, value);
+    else expected.forEach((n, i) => assert.ok(Math.abs(got[i] - n) < 1e-9, `${value}: ${got}`));
+  }
+  assert.equal(policy.showing(policy.intersect(box, { left: -Infinity, top: -Infinity, right: 105, bottom: Infinity })), false);
+  assert.equal(policy.showing(policy.intersect(box, { left: 0, top: 0, right: 1000, bottom: 1000 })), true);
+});

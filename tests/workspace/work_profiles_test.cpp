@@ -177,47 +177,98 @@ TEST_F(WorkProfilesTest, AnUndecodableListIsKeptAsideBeforeTheNextWrite) {
     auto store = WorkProfiles::shared();
     EXPECT_TRUE(store->items()->empty());
     EXPECT_EQ(store->selected().get(), std::nullopt);
+    EXPECT_EQ(store->listState(), WorkProfiles::ListState::undecodable);
     EXPECT_EQ(stored("profiles"), bad);  // loading changes nothing
 
-    store->save({kC, "Vera", ""});
+    const auto saved = store->save({kC, "Vera", ""});
+    EXPECT_TRUE(saved.saved);
+    EXPECT_EQ(saved.keptAside, "profiles.corrupt 2");
     EXPECT_EQ(stored("profiles.corrupt"), "an earlier one");
     EXPECT_EQ(stored("profiles.corrupt 2"), bad);
     EXPECT_EQ(stored("profiles"), "[" + profileJSON(kC, "Vera") + "]");
+    EXPECT_EQ(store->listState(), WorkProfiles::ListState::read);
 
-    store->remove(kC);  // only once
+    const auto removed = store->remove(kC);  // only once
+    EXPECT_TRUE(removed.saved);
+    EXPECT_EQ(removed.keptAside, std::nullopt);
     EXPECT_EQ(stored("profiles.corrupt 3"), std::nullopt);
     EXPECT_EQ(stored("profiles"), "[]");
 }
 
-TEST_F(WorkProfilesTest, WhatCannotBeKeptAsideIsNotOverwritten) {
-    put("profiles", "{broken");
-    auto store = WorkProfiles::shared();
-    secrets->refuseStores = true;
-    store->save({kA, "Anna", ""});
-    EXPECT_EQ(stored("profiles"), "{broken");
-    EXPECT_EQ(store->items()->size(), 1u);  // the change stays in memory
+TEST_F(WorkProfilesTest, AWriteTheKeyringRefusesChangesNothing) {
+    // A readable list, and an undecodable one that cannot even be kept aside.
+    for (const std::string& before : {"[" + profileJSON(kA, "Anna") + "]", std::string("{broken")}) {
+        SCOPED_TRACE(before);
+        secrets->items.clear();
+        put("profiles", before);
+        auto store = reload();
+        const auto items = store->items().get();
+        const auto selected = store->selected().get();
+        secrets->refuseStores = true;
 
-    secrets->refuseStores = false;
-    store->save({kB, "Boris", ""});
-    EXPECT_EQ(stored("profiles.corrupt"), "{broken");
-    EXPECT_EQ(stored("profiles"), "[" + profileJSON(kA, "Anna") + "," + profileJSON(kB, "Boris") + "]");
+        EXPECT_FALSE(store->save({kB, "Boris", ""}).saved);
+        EXPECT_FALSE(store->remove(kA).saved);
+        EXPECT_EQ(stored("profiles"), before);
+        EXPECT_EQ(stored("profiles.corrupt"), std::nullopt);
+        EXPECT_EQ(store->items().get(), items);  // memory shows what the keyring holds
+        EXPECT_EQ(store->selected().get(), selected);
+
+        secrets->refuseStores = false;
+        const auto saved = store->save({kB, "Boris", ""});
+        EXPECT_TRUE(saved.saved);
+        EXPECT_EQ(store->selected().get(), kB);
+        if (before == "{broken") {
+            EXPECT_EQ(saved.keptAside, "profiles.corrupt");
+            EXPECT_EQ(stored("profiles.corrupt"), before);
+            EXPECT_EQ(stored("profiles"), "[" + profileJSON(kB, "Boris") + "]");
+        } else {
+            EXPECT_EQ(saved.keptAside, std::nullopt);
+            EXPECT_EQ(stored("profiles"), "[" + profileJSON(kA, "Anna") + "," + profileJSON(kB, "Boris") + "]");
+        }
+    }
 }
 
-TEST_F(WorkProfilesTest, AKeyringThatCannotBeReadIsNeitherOverwrittenNorCleared) {
-    const std::string list = "[" + profileJSON(kA, "Anna") + "]";
+TEST_F(WorkProfilesTest, AListTheKeyringWouldNotGiveIsReadAgainNeverOverwrittenOrMovedAside) {
+    const std::string list = "[" + profileJSON(kA, "Anna") + "," + profileJSON(kB, "Boris") + "]";
     put("profiles", list);
-    put("selectedProfile", kA);
+    put("selectedProfile", kB);
     secrets->unavailable = true;
     auto store = WorkProfiles::shared();
     EXPECT_TRUE(store->items()->empty());
-    store->save({kB, "Boris", ""});  // still unreadable: nothing is written
+    EXPECT_EQ(store->listState(), WorkProfiles::ListState::unreadable);
+    // Still locked: nothing is written, nothing changes, and the caller is told.
+    EXPECT_FALSE(store->save({kC, "Vera", ""}).saved);
+    EXPECT_FALSE(store->remove(kA).saved);
+    EXPECT_TRUE(store->items()->empty());
 
     secrets->unavailable = false;
     EXPECT_EQ(stored("profiles"), list);
-    store->save({kC, "Vera", ""});  // readable again: the unseen list is kept aside first
-    EXPECT_EQ(stored("profiles.corrupt"), list);
-    EXPECT_EQ(stored("profiles"), "[" + profileJSON(kB, "Boris") + "," + profileJSON(kC, "Vera") + "]");
+    EXPECT_EQ(stored("selectedProfile"), kB);
+    // Unlocked: the save reads the list first and goes onto it; nothing is moved aside.
+    const auto saved = store->save({kC, "Vera", ""});
+    EXPECT_TRUE(saved.saved);
+    EXPECT_EQ(saved.keptAside, std::nullopt);
+    EXPECT_EQ(store->listState(), WorkProfiles::ListState::read);
+    EXPECT_EQ(stored("profiles"), "[" + profileJSON(kA, "Anna") + "," + profileJSON(kB, "Boris") + "," +
+                                      profileJSON(kC, "Vera") + "]");
+    EXPECT_EQ(stored("profiles.corrupt"), std::nullopt);
     EXPECT_EQ(stored("selectedProfile"), kC);
+    EXPECT_EQ(store->items()->size(), 3u);
+
+    // Reading again on request (the sheet does so when it opens) picks up the list and, with
+    // nothing selected, its first profile.
+    secrets->items.clear();
+    put("profiles", list);
+    secrets->unavailable = true;
+    store = reload();
+    store->refresh();
+    EXPECT_EQ(store->listState(), WorkProfiles::ListState::unreadable);
+    secrets->unavailable = false;
+    store->refresh();
+    EXPECT_EQ(store->listState(), WorkProfiles::ListState::read);
+    EXPECT_EQ(store->items()->size(), 2u);
+    EXPECT_EQ(store->selected().get(), kA);
+    EXPECT_EQ(stored("profiles"), list);
 }
 
 }  // namespace

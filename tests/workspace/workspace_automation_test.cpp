@@ -78,8 +78,15 @@ protected:
     Script page(const std::string& script) {
         if (script == Automation::policyScript()) {
             log.push_back("policy");
+            EXPECT_FALSE(engine->formSubmissionsHeld());
             return policyAnswer;
         }
+        if (script == "0") {  // the round trip after which the page may send forms again
+            log.push_back("release");
+            return Script{true, std::nullopt, {}};
+        }
+        // The page's own handlers, which run inside every write, may not send the form.
+        EXPECT_TRUE(engine->formSubmissionsHeld());
         EXPECT_TRUE(script.starts_with(kCallPrefix) && script.ends_with(kCallEnd)) << script;
         const auto middle = script.find(kCallMiddle);
         const std::string token = Json::parse(script.substr(kCallPrefix.size(), middle - kCallPrefix.size()));
@@ -223,6 +230,7 @@ TEST_F(AutomationTest, FormModeSendsTheFieldsAndWritesTheArrayInsideTheReply) {
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(writes[0].index, "2");
     EXPECT_EQ(writes[0].value, "Anna \"A.\"\nPetrova");
+    EXPECT_FALSE(engine->formSubmissionsHeld());
 
     ASSERT_EQ(service.requests.size(), 1u);
     const Json messages = Json::parse(service.requests[0].body)["messages"];
@@ -336,6 +344,8 @@ TEST_F(AutomationTest, WriteAnswersThatEndTheRun) {
             EXPECT_EQ(r.failure->error, c.error);
         }
         EXPECT_EQ(writes.size(), 2u);  // the third is never tried
+        // Whatever ended the run, the page may send its forms again.
+        EXPECT_FALSE(engine->formSubmissionsHeld());
     }
 }
 

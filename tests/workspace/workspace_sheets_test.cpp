@@ -131,17 +131,17 @@ TEST_F(WorkspaceSheetTest, TabsAndTextsInBothLanguages) {
     struct Expected {
         std::string language;
         std::vector<std::string> tabs;
-        std::string title, close, aiSwitch, consentStart, picker, nameHint, notesHint, newLabel, save, remove,
+        std::string title, close, aiSwitch, consentStart, keyring, picker, nameHint, notesHint, newLabel, save, remove,
             selected, human, instruction, autofill, comment, stop, panels, noteStart;
     };
     const Expected cases[] = {
         {"en", {"AI access", "Profiles", "AI work mode"}, "AI Workspace", "Close", "Enable Halcyra AI",
-         "AI actions send the selected profile", "Profile", "Profile name", "Free-form facts and writing voice", "New",
+         "AI actions send the selected profile", "Profiles stay in the system keyring.", "Profile", "Profile name", "Free-form facts and writing voice", "New",
          "Save & select", "Delete", "Selected profile: None", "Human-like timing", "Comment instruction (optional)",
          "AI work mode / Autofill current page", "Draft comment on current page", "Stop",
          "Multi-screen auto-mode (1–9)", "A visible CAPTCHA stops the action"},
         {"ru", {"Доступ к ИИ", "Профили", "ИИ-режим"}, "ИИ-пространство", "Закрыть", "Включить Halcyra AI",
-         "ИИ-действия отправляют выбранный профиль", "Профиль", "Название профиля",
+         "ИИ-действия отправляют выбранный профиль", "Профили хранятся в системной связке ключей.", "Профиль", "Название профиля",
          "Факты и стиль общения в свободной форме", "Новый", "Сохранить и выбрать", "Удалить",
          "Выбранный профиль: Нет", "Естественные паузы", "Указание для комментария (необязательно)",
          "ИИ-режим / заполнить текущую страницу", "Черновик комментария на текущей странице", "Остановить",
@@ -162,6 +162,8 @@ TEST_F(WorkspaceSheetTest, TabsAndTextsInBothLanguages) {
         EXPECT_EQ(sheet.closeButton().get_label().raw(), e.close);
         EXPECT_EQ(sheet.aiSwitch().get_label().raw(), e.aiSwitch);
         EXPECT_TRUE(sheet.consentText().starts_with(e.consentStart)) << sheet.consentText();
+        EXPECT_NE(sheet.consentText().find(e.keyring), std::string::npos) << sheet.consentText();
+        EXPECT_EQ(sheet.consentText().find("Keychain"), std::string::npos) << sheet.consentText();
         EXPECT_EQ(sheet.pickerTitle(), e.picker);
         EXPECT_EQ(sheet.pickerRows().front(), e.language == "ru" ? "Выберите" : "Select");
         EXPECT_EQ(sheet.nameField().get_placeholder_text().raw(), e.nameHint);
@@ -320,19 +322,123 @@ TEST_F(WorkspaceSheetTest, TheSettingsWindowPresentsTheSameSheetOverItself) {
 
 TEST_F(WorkspaceSheetTest, WithoutAPageTheRunDoesNotStart) {
     auto& view = window();
-    // A provider that finds no page, as for a window without an active tab (presented from a
-    // widget of the window, so that the window's own workspace flag leaves it alone).
-    auto& window =
-        presentWorkspaceSheet(view.column(), std::make_unique<HalcyraWorkspaceView>([] { return nullptr; }, "en"), nullptr);
-    auto& sheet = dynamic_cast<HalcyraWorkspaceView&>(window.content());
+    auto& sheet = openWorkspace(view);
     saveProfile(sheet, "Anna", "Notes");
-    click(sheet.autofillButton());
-    EXPECT_EQ(sheet.statusText(), "Open a page and select a profile.");
-    EXPECT_FALSE(sheet.busy());
-    EXPECT_TRUE(sheet.autofillButton().get_sensitive());
-    EXPECT_FALSE(sheet.stopButton().get_sensitive());
-    EXPECT_TRUE(ai.requests.empty());
+    HalcyraAccount::shared()->aiEnabled = true;
+    const auto pressAutofill = [&] {
+        click(sheet.saveButton());  // so that the message below is a new one
+        ASSERT_EQ(sheet.statusText(), "Profile saved.");
+        click(sheet.autofillButton());
+        EXPECT_EQ(sheet.statusText(), "Open a page and select a profile.");
+        EXPECT_FALSE(sheet.busy());
+        EXPECT_TRUE(sheet.autofillButton().get_sensitive());
+        EXPECT_FALSE(sheet.stopButton().get_sensitive());
+    };
+
+    // The window's first tab is the start page: no engine is made for it.
+    auto startTab = view.store()->activeTab();
+    ASSERT_TRUE(startTab && startTab->isStartPage.get());
+    const auto built = engines.built.size();
+    pressAutofill();
+    EXPECT_EQ(startTab->residentEngine, nullptr);
+    EXPECT_EQ(engines.built.size(), built);
+
+    // A page tab that has been put to sleep is not woken for it either.
+    auto tab = addPageTab(view, server.url("/form"));
+    tab->suspend();
+    settle(view);
+    const auto awake = engines.built.size();
+    pressAutofill();
+    EXPECT_EQ(tab->residentEngine, nullptr);
+    EXPECT_TRUE(tab->isSuspended.get());
+    EXPECT_EQ(engines.built.size(), awake);
+
+    // In Russian, from a provider that finds no page at all.
+    auto& window = presentWorkspaceSheet(
+        view.column(), std::make_unique<HalcyraWorkspaceView>([] { return nullptr; }, "ru"), nullptr);
+    auto& russian = dynamic_cast<HalcyraWorkspaceView&>(window.content());
+    click(russian.autofillButton());
+    EXPECT_EQ(russian.statusText(), "Откройте страницу и выберите профиль.");
+    EXPECT_FALSE(russian.busy());
     window.dismiss();
+    EXPECT_TRUE(ai.requests.empty());
+}
+
+TEST_F(WorkspaceSheetTest, SavingSaysWhetherTheProfileReachedTheKeyring) {
+    const auto stored = [&](const std::string& account) -> std::optional<std::string> {
+        const auto it = secrets->items.find({HalcyraSecrets::service(), account});
+        if (it == secrets->items.end()) return std::nullopt;
+        return it->second;
+    };
+    const std::string anna = R"([{"id":"11111111-1111-4111-8111-111111111111","name":"Anna","notes":""}])";
+    struct Case {
+        const char* what;
+        std::string language;
+        std::optional<std::string> storedList;
+        bool locked, refusing;
+        std::string onOpening, failed, afterwards;
+    } cases[] = {
+        {"a keyring that refuses the write", "en", std::nullopt, false, true, "", "Profile could not be saved.",
+         "Profile saved."},
+        {"a locked keyring", "en", anna, true, false,
+         "The profiles could not be read from the system keyring. Unlock it and open the workspace again.",
+         "Profile could not be saved.", "Profile saved."},
+        {"a locked keyring, in Russian", "ru", anna, true, false,
+         "Не удалось прочитать профили из системной связки ключей. Разблокируйте её и откройте пространство снова.",
+         "Не удалось сохранить профиль.", "Профиль сохранён."},
+        {"an undecodable list", "en", std::string("[{\"id\":1}]"), false, false,
+         "The stored profile list could not be read. It will be kept aside when a profile is saved.", "",
+         "Profile saved. The earlier profile list could not be read and was kept aside in the system keyring as "
+         "\"profiles.corrupt\"."},
+        {"an undecodable list, in Russian", "ru", std::string("[{\"id\":1}]"), false, false,
+         "Сохранённый список профилей не читается. При следующем сохранении он будет сохранён отдельно.", "",
+         "Профиль сохранён. Прежний список профилей не читался и сохранён отдельно в системной связке ключей как "
+         "«profiles.corrupt»."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        secrets->items.clear();
+        if (c.storedList) secrets->items[{HalcyraSecrets::service(), WorkProfiles::kProfilesAccount}] = *c.storedList;
+        secrets->unavailable = c.locked;
+        secrets->refuseStores = c.refusing;
+        WorkProfiles::resetSharedForTesting();
+        SettingsStore::shared()->browserLanguage = c.language;
+        auto& view = window();
+        auto& sheet = openWorkspace(view);
+        EXPECT_EQ(sheet.statusText(), c.onOpening);
+
+        click(sheet.newButton());
+        type(sheet.nameField(), "Boris");
+        if (!c.failed.empty()) {
+            click(sheet.saveButton());
+            drainEvents();
+            EXPECT_EQ(sheet.statusText(), c.failed);
+            // Nothing was saved, nothing shows as saved, and the draft is still there to retry.
+            EXPECT_EQ(sheet.pickerRows().size(), 1u);
+            EXPECT_FALSE(sheet.autofillButton().get_sensitive());
+            EXPECT_EQ(sheet.nameField().get_text().raw(), "Boris");
+            EXPECT_EQ(stored(WorkProfiles::kProfilesAccount), c.storedList);
+            click(sheet.deleteButton());
+            drainEvents();
+            EXPECT_EQ(sheet.statusText(), c.language == "ru" ? "Не удалось удалить профиль." : "Profile could not be deleted.");
+            EXPECT_EQ(sheet.nameField().get_text().raw(), "Boris");
+            EXPECT_EQ(stored(WorkProfiles::kProfilesAccount), c.storedList);
+        }
+        secrets->unavailable = false;
+        secrets->refuseStores = false;
+        click(sheet.saveButton());
+        drainEvents();
+        EXPECT_EQ(sheet.statusText(), c.afterwards);
+        const auto list = decodeWorkProfiles(stored(WorkProfiles::kProfilesAccount).value_or(""));
+        ASSERT_TRUE(list);
+        // A list the keyring would not give is read first and kept; an undecodable one is kept aside.
+        const bool keptAside = c.storedList && !c.locked;
+        EXPECT_EQ(list->size(), c.locked ? 2u : 1u);
+        EXPECT_EQ(list->back().name, "Boris");
+        EXPECT_EQ(stored("profiles.corrupt"), keptAside ? c.storedList : std::nullopt);
+        EXPECT_EQ(sheet.pickerRows().size(), list->size() + 1);
+        closeAllWindows();
+    }
 }
 
 TEST_F(WorkspaceSheetTest, ARunFillsTheRealFormThroughTheService) {

@@ -18,6 +18,7 @@
 #include "core/keychain_store.hpp"
 #include "tests/ai/fake_ai_service.hpp"
 #include "tests/engine/engine_env.hpp"
+#include "tests/support/pointer_input.hpp"
 #include "workspace/halcyra_account.hpp"
 #include "workspace/workspace_automation.hpp"
 
@@ -211,6 +212,95 @@ TEST_F(WorkspaceViewTest, OnlyVisibleFreeTextFieldsWithoutSecretsAreOffered) {
     EXPECT_EQ(eval(tab, "typeof window.__morvelaWorkspace"), "undefined");
 }
 
+TEST_F(WorkspaceViewTest, FieldsAPersonCannotSeeOrUseAreNotOffered) {
+    // Every field here is a full 220 x 26 box the page's layout hides, fades, clips or disables;
+    // the ones named "shown..." are what a person does see.
+    auto tab = open("/hidden", page("Hidden",
+        "<form action=/submitted>"
+        "<input name=shown>"
+        "<input name=offLeft style='position:absolute;left:-9999px'>"
+        "<input name=offTop style='position:absolute;top:-600px'>"
+        "<input name=fixedAway style='position:fixed;top:-300px'>"
+        "<div style='opacity:0'><div><input name=fadedAncestor></div></div>"
+        "<div style='width:0;height:0;overflow:hidden'><input name=zeroBox></div>"
+        "<div style='position:absolute;width:1px;height:1px;overflow:hidden;clip:rect(0 0 0 0)'><input name=srOnly></div>"
+        "<input name=clipRect style='position:absolute;clip:rect(0px,0px,0px,0px)'>"
+        "<div style='height:30px;overflow:hidden'><div style='height:200px'></div><input name=cutOff></div>"
+        "<div style='clip-path:inset(50%)'><input name=clipInset></div>"
+        "<div style='clip-path:circle(0)'><input name=clipCircle></div>"
+        "<svg width=0 height=0 style='position:absolute'><clipPath id=nothing><rect width=0 height=0></rect></clipPath></svg>"
+        "<div style='clip-path:url(#nothing)'><input name=clipReference></div>"
+        "<fieldset disabled><legend>Off</legend><input name=inDisabledFieldset>"
+        "<div contenteditable=true id=editorInDisabledFieldset></div></fieldset>"
+        "<div style='visibility:hidden'><input name=hiddenAncestor></div>"
+        "<input name=masked style='-webkit-text-security:disc'>"
+        "<div style='-webkit-text-security:circle'><textarea name=maskedByAncestor></textarea></div>"
+        // What stays: a box the user scrolls to, a field that shows itself again inside a hidden
+        // block, one positioned out of a clipping block that is not its containing block, the
+        // first legend of a disabled fieldset, a clip-path that keeps the box, a field below the
+        // fold of a long page.
+        "<div style='height:60px;overflow:auto'><div style='height:300px'></div><input name=shownInScroller></div>"
+        "<div style='visibility:hidden'><input name=shownAgain style='visibility:visible'></div>"
+        "<div style='width:0;height:0;overflow:hidden'><input name=shownEscaping style='position:absolute;left:400px;top:10px'></div>"
+        "<fieldset disabled><legend><input name=shownInLegend></legend></fieldset>"
+        "<div style='clip-path:inset(0px)'><input name=shownInsetZero></div>"
+        "<div style='height:3000px'></div><input name=shownBelowTheFold>"
+        "</form>"));
+    const Json answer = policy(tab);
+    EXPECT_EQ(labels(answer), (std::vector<std::string>{"shown", "shownInScroller", "shownAgain", "shownEscaping",
+                                                         "shownInLegend", "shownInsetZero", "shownBelowTheFold"}));
+
+    // A field the page hides after the pass is not written either.
+    pageText(tab, "document.querySelector('[name=shown]').style.cssText = 'position:absolute;left:-9999px'; ''");
+    EXPECT_EQ(apply(tab, "0", "Anna"), "skip");
+    pageText(tab, "document.querySelector('[name=shownInScroller]').style.webkitTextSecurity = 'disc'; ''");
+    EXPECT_EQ(apply(tab, "1", "Anna"), "skip");
+    EXPECT_EQ(apply(tab, "2", "Anna"), "ok");
+    EXPECT_EQ(clientText(tab, "document.querySelector('[name=shown]').value + '|' + "
+                              "document.querySelector('[name=shownInScroller]').value"), "|");
+}
+
+TEST_F(WorkspaceViewTest, FillingNeverSendsTheForm) {
+    // Each form tries to send itself once the workspace writes into it: a change handler that
+    // asks for submission, one that sends without a submit event, one that clicks the submit
+    // button, an input handler that asks a moment later, and a page that sends by script from its
+    // own submit listener.
+    auto tab = open("/autosend", page("Auto-send",
+        "<form id=f1 action=/sent1 method=post><input name=a onchange='tries++; this.form.requestSubmit()'></form>"
+        "<form id=f2 action=/sent2><select name=b onchange='tries++; this.form.submit()'>"
+        "<option value=x>x</option><option value=y>y</option></select></form>"
+        "<form id=f3 action=/sent3><textarea name=c onchange=\"tries++; this.form.querySelector('button').click()\"></textarea>"
+        "<button>Send</button></form>"
+        "<form id=f4 action=/sent4><input name=d oninput='setTimeout(() => { tries++; this.form.requestSubmit(); }, 50)'></form>"
+        "<form id=f5 action=/sent5><input name=e onchange='tries++; this.form.requestSubmit()'></form>"
+        "<script>var tries = 0; window.__document = 'first';"
+        "document.getElementById('f5').addEventListener('submit', (e) => {"
+        "  e.preventDefault(); fetch('/sent6', {method: 'POST', body: new FormData(e.target)}); });</script>"));
+    service.replyWithContent(R"([{"id":0,"value":"Anna"},{"id":1,"value":"y"},{"id":2,"value":"Hello"},)"
+                             R"({"id":3,"value":"Riga"},{"id":4,"value":"Petrova"}])");
+    const auto r = run(tab, false);
+    ASSERT_TRUE(r && r->ok()) << (r && r->failure ? r->failure->detail : "");
+    EXPECT_EQ(*r->value, 5);
+    // Every attempt has been made, the late one too.
+    ASSERT_TRUE(waitUntil([&] { return pageText(tab, "String(tries)") == "5"; }))
+        << pageText(tab, "String(tries) + ' ' + location.href");
+    // A request the page makes now reaches the server after any the attempts would have made.
+    pageText(tab, "fetch('/probe'); ''");
+    ASSERT_TRUE(waitUntil([&] { return server.count("/probe") == 1; }));
+    for (const char* path : {"/sent1", "/sent2", "/sent3", "/sent4", "/sent5", "/sent6"}) {
+        EXPECT_EQ(server.count(path), 0) << path;
+    }
+    EXPECT_EQ(engineOf(tab)->currentURL()->absoluteString(), server.url("/autosend"));
+    EXPECT_EQ(pageText(tab, "window.__document"), "first");
+    EXPECT_EQ(clientText(tab, "document.querySelector('[name=b]').value"), "y");
+
+    // The person reviews the draft and sends it with their own click.
+    ASSERT_TRUE(test::pointerClickOnPage(engineOf(tab)->widget(), 1.0,
+                                         pageText(tab, test::elementCentreScript("#f3 button"))));
+    ASSERT_TRUE(waitUntil([&] { return server.count("/sent3") == 1; }));
+    EXPECT_EQ(server.count("/sent1"), 0);
+}
+
 TEST_F(WorkspaceViewTest, FortyFieldsAtMostAndATextSnippetOf2500) {
     std::string body = "<p>" + std::string(3000, 'x') + "</p>";
     for (int i = 0; i < 55; ++i) body += "<input name=f" + std::to_string(i) + ">";
@@ -274,14 +364,15 @@ TEST_F(WorkspaceViewTest, TheWriterSetsValuesTheWayTypingWouldAnnounceThem) {
     EXPECT_EQ(read("document.querySelector('[name=about]').value"), "Line 1\nLine 2");
     EXPECT_EQ(apply(tab, std::to_string(choice), "o3"), "ok");
     EXPECT_EQ(read("document.querySelector('select').value"), "o3");
-    EXPECT_EQ(apply(tab, std::to_string(choice), "nothing like it"), "ok");
-    EXPECT_EQ(read("document.querySelector('select').selectedIndex"), "-1");
+    // A value that names no option leaves the choice as it was, announcing nothing.
+    EXPECT_EQ(apply(tab, std::to_string(choice), "nothing like it"), "skip");
+    EXPECT_EQ(read("document.querySelector('select').value"), "o3");
     EXPECT_EQ(apply(tab, std::to_string(editor), "<b>bold</b>"), "ok");
     EXPECT_EQ(read("document.getElementById('editor').textContent"), "<b>bold</b>");
     EXPECT_EQ(read("document.getElementById('editor').children.length"), "0");
     EXPECT_EQ(pageText(tab, "window.__events.join(' ')"),
               "input:username change:username input:about change:about input:choice change:choice "
-              "input:choice change:choice input:editor change:editor");
+              "input:editor change:editor");
     EXPECT_EQ(read("document.activeElement.id"), "editor");
 
     // What is refused, and the limit of a value.

@@ -89,8 +89,11 @@ HalcyraWorkspaceView::HalcyraWorkspaceView(CurrentWebView currentWebView, std::s
     subscriptions_.add(account->objectWillChange.connect([this] { refresh_.schedule(); }));
     subscriptions_.add(profiles->objectWillChange.connect([this] { refresh_.schedule(); }));
 
-    // Shown: the selected profile is what the fields start with.
+    // Shown: a list the keyring would not give before is asked for again, and the selected
+    // profile is what the fields start with.
+    profiles->refresh();
     if (auto current = profiles->current()) loadDraft(*current);
+    message_ = workspaceProfileListText(profiles->listState(), language_);
     redraw();
 }
 
@@ -122,11 +125,13 @@ void HalcyraWorkspaceView::buildAccountPage() {
     consent_.add_css_class("morvela-caption");
     consent_.set_text(tr(l,
                          "AI actions send the selected profile and relevant page content to an external AI service. "
-                         "Enable only if you agree. Profiles stay in Keychain. Passwords, verification codes and "
-                         "payment fields are excluded. Comments remain drafts for your review and manual submission.",
+                         "Enable only if you agree. Profiles stay in the system keyring. Passwords, verification "
+                         "codes and payment fields are excluded. Comments remain drafts for your review and manual "
+                         "submission.",
                          "ИИ-действия отправляют выбранный профиль и соответствующий контекст страницы внешнему "
-                         "ИИ-сервису. Включайте только при согласии. Профили хранятся в Keychain. Пароли, коды и "
-                         "платёжные поля исключены. Комментарии остаются черновиками для проверки и ручной отправки."));
+                         "ИИ-сервису. Включайте только при согласии. Профили хранятся в системной связке ключей. "
+                         "Пароли, коды и платёжные поля исключены. Комментарии остаются черновиками для проверки и "
+                         "ручной отправки."));
     accountPage_.append(aiSwitch_);
     accountPage_.append(consent_);
 }
@@ -180,13 +185,15 @@ void HalcyraWorkspaceView::buildProfilesPage() {
     });
     save_.signal_clicked().connect([this] {
         if (!workspaceProfileNameUsable(draft_.name)) return;
-        WorkProfiles::shared()->save(draft_);
-        showMessage(tr(language_, "Profile saved.", "Профиль сохранён."));
+        // A profile that did not reach the keyring stays in the fields, to be saved again.
+        showMessage(workspaceProfileSaveText(WorkProfiles::shared()->save(draft_), language_));
     });
     delete_.signal_clicked().connect([this] {
         auto profiles = WorkProfiles::shared();
-        profiles->remove(draft_.id);
+        const auto removed = profiles->remove(draft_.id);
+        if (!removed.saved) return showMessage(workspaceProfileDeleteFailedText(language_));
         loadDraft(profiles->current().value_or(WorkProfile{}));
+        if (removed.keptAside) return showMessage(workspaceProfileKeptAsideText(*removed.keptAside, language_));
         redraw();
     });
     profileButtons_.append(new_);
@@ -359,7 +366,10 @@ CurrentWebView activeTabWebView(std::weak_ptr<BrowserStore> store) {
     return [store = std::move(store)]() -> std::shared_ptr<BrowserEngine> {
         auto s = store.lock();
         auto tab = s ? s->activeTab() : nullptr;
-        return tab ? tab->engine() : nullptr;
+        // Only a page the user is looking at: the start page is drawn by the window and a
+        // sleeping tab shows no page, so neither gets an engine woken up for a run.
+        if (!tab || tab->isStartPage.get() || tab->isSuspended.get()) return nullptr;
+        return tab->residentEngine;
     };
 }
 

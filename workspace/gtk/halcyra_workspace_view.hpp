@@ -41,7 +41,8 @@ class WorkspacePanels;
 // Gives, when called, the engine of the page the user is looking at (the active tab's), or null.
 using CurrentWebView = std::function<std::shared_ptr<BrowserEngine>()>;
 
-// The engine of `store`'s active tab, made when the tab has none; null without a tab or store.
+// The engine of `store`'s active tab as it is; null without a tab or store, for the start page,
+// for a sleeping tab and for a tab without an engine (none is made for the asking).
 CurrentWebView activeTabWebView(std::weak_ptr<BrowserStore> store);
 
 class HalcyraWorkspaceView : public WorkspaceSheetContent {

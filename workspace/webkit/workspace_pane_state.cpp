@@ -3,6 +3,7 @@
 #include "core/app_language.hpp"
 #include "core/webkit/page_scripts.hpp"
 #include "core/webkit/script_value.hpp"
+#include "core/webkit/webkit_engine.hpp"
 #include "platform/scheduler.hpp"
 #include "workspace/work_profiles.hpp"
 #include "workspace/workspace_automation.hpp"
@@ -35,14 +36,20 @@ void WorkspacePaneEngine::build() {
         static_cast<GConnectFlags>(0));
     // A panel shows what it can and downloads nothing: a response it cannot show is dropped, and
     // an attachment it can show is shown, instead of either landing in the Downloads folder
-    // unseen. Under the hosts block every navigation is refused; otherwise WebKit decides.
+    // unseen. Under the hosts block every navigation is refused, and no form is sent while the
+    // workspace writes into the page; otherwise WebKit decides.
     policyHandler_ = g_signal_connect_data(
         view_.get(), "decide-policy",
         G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                        gpointer data) -> gboolean {
             if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
                 auto self = static_cast<std::weak_ptr<WorkspacePaneEngine>*>(data)->lock();
-                if (!self || !self->blocked()) return FALSE;
+                if (!self) return FALSE;
+                const bool heldForm =
+                    type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && self->formSubmissionsHeld() &&
+                    isFormSubmission(webkit_navigation_policy_decision_get_navigation_action(
+                        WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
+                if (!self->blocked() && !heldForm) return FALSE;
                 webkit_policy_decision_ignore(decision);
                 return TRUE;
             }
