@@ -12,7 +12,7 @@ PACKAGES=(
   glib-networking ca-certificates
   libgtest-dev googletest libgmock-dev libbenchmark-dev
   xvfb xauth dbus dbus-x11 gnome-keyring locales-all adwaita-icon-theme librsvg2-common fonts-dejavu-core
-  libxtst-dev
+  libxtst-dev x11-xkb-utils
 
 )
 
