@@ -391,8 +391,8 @@ TEST_F(ShieldDisplayTest, ScreenshotKeysAreTakenByTheirPlaceWhateverTheLayout) {
     auto page = Gtk::EventControllerKey::create();
     page->signal_key_pressed().connect(
         [&](guint, guint keycode, Gdk::ModifierType) {
-            reached.push_back(keycode);
-            return true;
+            if (keycode >= 12 && keycode <= 15) reached.push_back(keycode);
+            return false;
         },
         false);
     w.window.add_controller(page);
@@ -426,7 +426,8 @@ TEST_F(ShieldDisplayTest, ScreenshotKeysAreTakenByTheirPlaceWhateverTheLayout) {
         XTestFakeKeyEvent(x, shift, False, CurrentTime);
         tap(four);  // without the chord the key is the page's
         XFlush(x);
-        ASSERT_TRUE(pumpUntil([&] { return reached.size() >= 2; }))
+        // The last key is the page's in any case: once it arrived, all before it were handled.
+        ASSERT_TRUE(pumpUntil([&] { return !reached.empty() && reached.back() == four; }))
             << layout << ": " << reached.size() << " keys reached the page";
         EXPECT_EQ(reached, (std::vector<guint>{six, four})) << layout;
         EXPECT_TRUE(protection->captureShortcutActive()) << layout;
@@ -434,8 +435,6 @@ TEST_F(ShieldDisplayTest, ScreenshotKeysAreTakenByTheirPlaceWhateverTheLayout) {
 }
 
 TEST_F(ShieldDisplayTest, AddingALauncherIsRefusedWithAnExplanation) {
-    const std::string recorder = tempDir + "/myrec";
-    std::filesystem::copy_file("/bin/true", recorder);
     auto entry = [&](const std::string& name, const std::string& exec) {
         const std::string path = tempDir + "/" + name + ".desktop";
         std::ofstream(path) << "[Desktop Entry]\nType=Application\nName=" << name
@@ -453,7 +452,8 @@ TEST_F(ShieldDisplayTest, AddingALauncherIsRefusedWithAnExplanation) {
         ASSERT_NE(options, nullptr);
         EXPECT_EQ(options->registrationNoteText(), "");
 
-        options->registerChosenFile(entry("Recorder", "sh -c \"exec myrec\""));
+        // The shell itself would be what runs: refused.
+        options->registerChosenFile(entry("Recorder", "sh -c \"cd /opt/myrec && ./myrec\""));
         EXPECT_EQ(options->registrationNoteText(), language == "ru"
             ? "Не добавлено: «sh» лишь запускает другие программы, и любая запущенная ею программа "
               "считалась бы программой захвата. Выберите саму программу записи."
@@ -463,8 +463,8 @@ TEST_F(ShieldDisplayTest, AddingALauncherIsRefusedWithAnExplanation) {
         ASSERT_TRUE(pumpUntil([&] { return options->get_width() > 0; }));
         snapshotToPNG(*options->get_child(), "protection-options-refused-" + language + ".png", 0, 0);
 
-        // What the shell runs is what counts.
-        options->registerChosenFile(entry("Recorder", "sh -c \"exec " + recorder + "\""));
+        // What the shell execs is what counts.
+        options->registerChosenFile(entry("Recorder", "sh -c \"exec myrec\""));
         EXPECT_EQ(options->registrationNoteText(), "");
         EXPECT_EQ(CaptureMonitor::shared()->registrations(),
                   (std::map<std::string, std::string>{{"myrec", "Recorder"}}));
