@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <fstream>
 #include <set>
+#include <sstream>
 
 namespace morvela {
 
@@ -247,14 +249,17 @@ bool ProcProcessList::holdsConnection(pid_t pid) const {
     // The process's own network namespace lists its TCP sockets with their state (01 is
     // ESTABLISHED) and inode: "sl local rem st tx:rx tr:when retrnsmt uid timeout inode ...".
     for (const char* table : {"/net/tcp", "/net/tcp6"}) {
-        auto text = readSmall(dir + table, 4 << 20);
-        if (!text) continue;
-        std::size_t pos = text->find('\n');  // the header
-        while (pos != std::string::npos && pos + 1 < text->size()) {
+        std::ifstream in(dir + table);
+        if (!in) continue;
+        std::ostringstream whole;
+        whole << in.rdbuf();
+        const std::string text = whole.str();
+        std::size_t pos = text.find('\n');  // the header
+        while (pos != std::string::npos && pos + 1 < text.size()) {
             const std::size_t begin = pos + 1;
-            pos = text->find('\n', begin);
-            std::string_view line(text->data() + begin,
-                                  (pos == std::string::npos ? text->size() : pos) - begin);
+            pos = text.find('\n', begin);
+            std::string_view line(text.data() + begin,
+                                  (pos == std::string::npos ? text.size() : pos) - begin);
             std::vector<std::string_view> fields;
             std::size_t p = 0;
             while (p < line.size() && fields.size() < 10) {
