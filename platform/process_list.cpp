@@ -81,6 +81,21 @@ ProcProcessList::ProcProcessList(std::string root, uid_t uid, pid_t ownPid)
 
 namespace {
 
+// The first `count` fields of a line of space-separated fields (runs of spaces separate).
+std::vector<std::string_view> spaceSeparated(std::string_view line, std::size_t count) {
+    std::vector<std::string_view> fields;
+    std::size_t p = 0;
+    while (p < line.size() && fields.size() < count) {
+        auto b = line.find_first_not_of(' ', p);
+        if (b == std::string_view::npos) break;
+        auto e = line.find(' ', b);
+        if (e == std::string_view::npos) e = line.size();
+        fields.push_back(line.substr(b, e - b));
+        p = e;
+    }
+    return fields;
+}
+
 // The real user id of the process, from /proc/<pid>/status.
 std::optional<unsigned long> realUid(const std::string& dir) {
     auto status = readSmall(dir + "/status");
@@ -108,17 +123,8 @@ std::optional<StatSummary> readStat(const std::string& dir) {
     const auto close = stat->rfind(')');
     if (open == std::string::npos || close == std::string::npos || close < open)
         return std::nullopt;
-    std::vector<std::string_view> fields;
-    std::string_view rest(stat->data() + close + 1, stat->size() - close - 1);
-    std::size_t p = 0;
-    while (p < rest.size() && fields.size() < 7) {
-        auto b = rest.find_first_not_of(' ', p);
-        if (b == std::string_view::npos) break;
-        auto e = rest.find(' ', b);
-        if (e == std::string_view::npos) e = rest.size();
-        fields.push_back(rest.substr(b, e - b));
-        p = e;
-    }
+    const auto fields =
+        spaceSeparated(std::string_view(stat->data() + close + 1, stat->size() - close - 1), 7);
     if (fields.size() < 7) return std::nullopt;
     StatSummary out;
     out.comm = stat->substr(open + 1, close - open - 1);
@@ -260,16 +266,7 @@ bool ProcProcessList::holdsConnection(pid_t pid) const {
             pos = text.find('\n', begin);
             std::string_view line(text.data() + begin,
                                   (pos == std::string::npos ? text.size() : pos) - begin);
-            std::vector<std::string_view> fields;
-            std::size_t p = 0;
-            while (p < line.size() && fields.size() < 10) {
-                auto b = line.find_first_not_of(' ', p);
-                if (b == std::string_view::npos) break;
-                auto e = line.find(' ', b);
-                if (e == std::string_view::npos) e = line.size();
-                fields.push_back(line.substr(b, e - b));
-                p = e;
-            }
+            const auto fields = spaceSeparated(line, 10);
             if (fields.size() == 10 && fields[3] == "01" &&
                 sockets.count(std::string(fields[9]))) {
                 return true;
