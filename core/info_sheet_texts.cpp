@@ -14,6 +14,17 @@ std::string detectedToolLine(const std::string& tool, std::string_view language)
     return tr(language, "Detected: ", "Обнаружено: ") + tool;
 }
 
+std::string screenSharingLimits(std::string_view language) {
+    return tr(language,
+              "Linux does not let Morvela see screen sharing through the desktop's sharing portal "
+              "(for example a meeting in a web browser), nor tools that are missing from its list "
+              "or run under another name. A clean result does not prove that nobody is watching.",
+              "Linux не позволяет Morvela увидеть показ экрана через портал общего доступа "
+              "рабочего стола (например, встречу в веб-браузере), а также программы, которых нет "
+              "в её списке или которые запущены под другим именем. Чистый результат не доказывает, "
+              "что за экраном никто не наблюдает.");
+}
+
 std::string networkTitle(bool isVPN, std::string_view language) {
     return isVPN ? tr(language, "VPN / Proxy Detected", "Обнаружен VPN / прокси")
                  : tr(language, "Public Network Identity", "Данные публичной сети");

@@ -29,6 +29,8 @@ struct InfoRow {
 std::string screenSharingTitle(bool detected, std::string_view language);
 // "Detected: <tool>" / "Обнаружено: <tool>".
 std::string detectedToolLine(const std::string& tool, std::string_view language);
+// What the detector cannot see on Linux, said plainly under every outcome.
+std::string screenSharingLimits(std::string_view language);
 
 // ----- public network ----------------------------------------------------------------------
 

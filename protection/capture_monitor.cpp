@@ -9,7 +9,9 @@
 #include <cstring>
 #include <set>
 
-#include "analysis/text_ops.hpp"
+#include "core/app_language.hpp"
+#include "protection/known_tools.hpp"
+#include "protection/launch_command.hpp"
 #include "platform/scheduler.hpp"
 #include "platform/startup.hpp"
 #include "platform/window_presence.hpp"
@@ -22,32 +24,6 @@ std::shared_ptr<CaptureMonitor>& sharedSlot() {
     static std::shared_ptr<CaptureMonitor> s;
     return s;
 }
-
-struct Entry {
-    std::string_view key;
-    std::string_view name;
-};
-
-constexpr std::array kPrefixes = {
-    Entry{"us.zoom.", "Zoom"},
-    Entry{"com.microsoft.teams", "Microsoft Teams"},
-    Entry{"com.cisco.webex", "Webex"},
-    Entry{"com.cisco.spark", "Webex"},
-    Entry{"com.obsproject.obs", "OBS Studio"},
-    Entry{"com.streamlabs.", "Streamlabs"},
-    Entry{"com.telestream.screenflow", "ScreenFlow"},
-    Entry{"com.telestream.wirecast", "Wirecast"},
-    Entry{"com.techsmith.camtasia", "Camtasia"},
-    Entry{"com.teamviewer.", "TeamViewer"},
-    Entry{"com.philandro.anydesk", "AnyDesk"},
-    Entry{"com.carriez.rustdesk", "RustDesk"},
-};
-
-constexpr std::array kNames = {
-    Entry{"obs", "OBS Studio"},    Entry{"obs studio", "OBS Studio"},
-    Entry{"zoom", "Zoom"},         Entry{"zoom workplace", "Zoom"},
-    Entry{"wirecast", "Wirecast"}, Entry{"camtasia", "Camtasia"},
-};
 
 std::string baseName(const std::string& path) {
     gchar* b = g_path_get_basename(path.c_str());
@@ -62,44 +38,6 @@ std::optional<std::string> realPath(const std::string& path) {
     return std::string(buf);
 }
 
-// The program a desktop entry starts: TryExec, else the first word of Exec after an "env" with
-// its assignments. The line is only split into words; nothing is run.
-std::optional<std::string> desktopEntryProgram(const std::string& path) {
-    GKeyFile* file = g_key_file_new();
-    std::optional<std::string> program;
-    if (g_key_file_load_from_file(file, path.c_str(), G_KEY_FILE_NONE, nullptr)) {
-        const char* group = G_KEY_FILE_DESKTOP_GROUP;
-        if (gchar* tryExec =
-                g_key_file_get_string(file, group, G_KEY_FILE_DESKTOP_KEY_TRY_EXEC, nullptr)) {
-            if (*tryExec) program = tryExec;
-            g_free(tryExec);
-        }
-        if (!program) {
-            if (gchar* exec =
-                    g_key_file_get_string(file, group, G_KEY_FILE_DESKTOP_KEY_EXEC, nullptr)) {
-                gint argc = 0;
-                gchar** argv = nullptr;
-                if (g_shell_parse_argv(exec, &argc, &argv, nullptr)) {
-                    int i = 0;
-                    if (i < argc && std::string_view(argv[i]) == "env") {
-                        ++i;
-                        while (i < argc && std::strchr(argv[i], '=')) ++i;
-                    }
-                    if (i < argc && *argv[i]) program = argv[i];
-                    g_strfreev(argv);
-                }
-                g_free(exec);
-            }
-        }
-    }
-    g_key_file_free(file);
-    return program;
-}
-
-bool endsWith(std::string_view s, std::string_view suffix) {
-    return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
-
 // The file's name without its extension ("zoom.desktop" -> "zoom"; a leading dot is no
 // extension).
 std::string displayNameOf(const std::string& path) {
@@ -107,6 +45,22 @@ std::string displayNameOf(const std::string& path) {
     const auto dot = name.rfind('.');
     if (dot != std::string::npos && dot > 0) name.resize(dot);
     return name;
+}
+
+// The user's registration for an application: by its identifier, or by the short name that
+// scripts are known by (cut to its kernel length).
+std::optional<std::string> registeredName(const std::map<std::string, std::string>& custom,
+                                          const RunningApplication& app) {
+    if (auto it = custom.find(app.identifier); it != custom.end()) return it->second;
+    if (app.shortName.empty()) return std::nullopt;
+    if (auto it = custom.find(app.shortName); it != custom.end()) return it->second;
+    if (app.shortName.size() == kShortNameLength) {
+        for (auto it = custom.lower_bound(app.shortName);
+             it != custom.end() && it->first.starts_with(app.shortName); ++it) {
+            return it->second;
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -154,15 +108,11 @@ void CaptureMonitor::windowsChanged(bool open) {
     }
 }
 
-std::optional<std::string> CaptureMonitor::knownTool(std::string_view identifier,
-                                                     std::string_view name) {
-    const std::string id = text::lowercased(identifier);
-    for (const auto& e : kPrefixes) {
-        if (id.starts_with(e.key)) return std::string(e.name);
-    }
-    const std::string n = text::lowercased(name);
-    for (const auto& e : kNames) {
-        if (n == e.key) return std::string(e.name);
+std::optional<std::string> CaptureMonitor::knownTool(const RunningApplication& app,
+                                                     const ProcessList& processes) {
+    for (const auto& tool : knownTools()) {
+        if (!tool.captureName.empty() && matchTool(tool, app, processes))
+            return std::string(tool.captureName);
     }
     return std::nullopt;
 }
@@ -170,7 +120,7 @@ std::optional<std::string> CaptureMonitor::knownTool(std::string_view identifier
 bool CaptureMonitor::isOwnIdentifier(std::string_view identifier) {
     if (identifier == "com.morvela.browser" || identifier == "com.ambertholm.morvela") return true;
     if (auto self = realPath("/proc/self/exe")) {
-        return identifier == identityForExecutable(baseName(*self)).identifier;
+        return identifier == baseName(*self);
     }
     return false;
 }
@@ -181,6 +131,7 @@ std::map<std::string, std::string> CaptureMonitor::registrations() const {
     if (!stored || !stored->is_object()) return out;
     for (const auto& [key, value] : stored->items()) {
         if (!value.is_string()) return {};
+        if (isLauncherName(key)) continue;
         out[key] = value.get<std::string>();
     }
     return out;
@@ -188,16 +139,16 @@ std::map<std::string, std::string> CaptureMonitor::registrations() const {
 
 void CaptureMonitor::scan(const std::optional<RunningApplication>& additional) {
     const auto custom = registrations();
-    auto apps = processes_->runningApplications();
+    auto apps = processes_->runningApplications(ProcessOwners::user);
     if (additional) apps.insert(apps.begin(), *additional);
     const pid_t own = processes_->ownPid();
 
     std::set<std::string> names;  // byte order of UTF-8 is code-point order
     for (const auto& app : apps) {
-        if (app.terminated || app.pid == own || app.identifier.empty()) continue;
-        if (auto it = custom.find(app.identifier); it != custom.end()) {
-            names.insert(it->second);
-        } else if (auto known = knownTool(app.identifier, app.name)) {
+        if (app.terminated || app.otherUser || app.pid == own || app.identifier.empty()) continue;
+        if (auto registered = registeredName(custom, app)) {
+            names.insert(*registered);
+        } else if (auto known = knownTool(app, *processes_)) {
             names.insert(*known);
         }
     }
@@ -210,37 +161,73 @@ void CaptureMonitor::scan(const std::optional<RunningApplication>& additional) {
                                                       : std::optional<std::string>(joined));
 }
 
-bool CaptureMonitor::registerApplication(const std::string& path) {
-    std::string program;
-    if (endsWith(path, ".desktop")) {
-        auto p = desktopEntryProgram(path);
-        if (!p) return false;
-        program = *p;
-        if (program.find('/') == std::string::npos) {
-            if (gchar* found = g_find_program_in_path(program.c_str())) {
-                program = found;
-                g_free(found);
-            }
-        }
-    } else {
-        if (!g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR) ||
-            !g_file_test(path.c_str(), G_FILE_TEST_IS_EXECUTABLE)) {
-            return false;
-        }
-        program = path;
+CaptureMonitor::Registration CaptureMonitor::registerApplication(const std::string& path) {
+    using Result = Registration::Result;
+    LaunchTarget target;
+    if (path.ends_with(".desktop")) {
+        target = resolveDesktopEntry(path);
+    } else if (g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR) &&
+               g_file_test(path.c_str(), G_FILE_TEST_IS_EXECUTABLE)) {
+        target = resolveCommand({path});
     }
-    // A running process is known by the file its image was loaded from, so follow links (a
-    // launcher in /usr/bin usually points into the vendor's folder).
-    if (auto resolved = realPath(program)) program = *resolved;
-    const std::string identifier = identityForExecutable(baseName(program)).identifier;
-    if (identifier.empty() || isOwnIdentifier(identifier)) return false;
 
+    std::string identifier;
+    switch (target.kind) {
+        case LaunchTarget::Kind::none:
+            return {Result::noProgram, {}};
+        case LaunchTarget::Kind::launcher:
+            return {Result::launcher, target.value};
+        case LaunchTarget::Kind::flatpak:
+        case LaunchTarget::Kind::snap:
+            identifier = target.value;
+            break;
+        case LaunchTarget::Kind::program: {
+            // A running process is known by the file its image was loaded from, so follow links
+            // (a launcher in /usr/bin usually points into the vendor's folder, and /usr/bin/sh
+            // to the shell that runs every script).
+            std::string program = target.value;
+            if (auto resolved = realPath(program)) program = *resolved;
+            identifier = baseName(program);
+            if (isLauncherName(identifier)) return {Result::launcher, identifier};
+            break;
+        }
+    }
+    if (identifier.empty()) return {Result::noProgram, {}};
+    if (isOwnIdentifier(identifier)) return {Result::browserItself, {}};
+
+    const std::string name = displayNameOf(path);
     nlohmann::json stored = nlohmann::json::object();
     for (const auto& [k, v] : registrations()) stored[k] = v;
-    stored[identifier] = displayNameOf(path);
+    stored[identifier] = name;
     defaults_.set(registrationsKey, std::move(stored));
     scan();
-    return true;
+    return {Result::added, name};
+}
+
+std::string CaptureMonitor::refusalMessage(const Registration& r, std::string_view language) {
+    switch (r.result) {
+        case Registration::Result::added:
+            return {};
+        case Registration::Result::noProgram:
+            return tr(language,
+                      "The chosen file is not an application Morvela can recognise. Choose the "
+                      "application's menu entry (.desktop file) or its program.",
+                      "Выбранный файл не является программой, которую Morvela может распознать. "
+                      "Выберите пункт меню программы (файл .desktop) или саму программу.");
+        case Registration::Result::browserItself:
+            return tr(language, "Morvela itself cannot be added as a capture application.",
+                      "Нельзя добавить сам Morvela как программу захвата.");
+        case Registration::Result::launcher:
+            return tr(language,
+                      "Not added: \u201c" + r.name +
+                          "\u201d only starts other programs, so every program it starts would "
+                          "count as a capture application. Choose the recording application "
+                          "itself.",
+                      "Не добавлено: «" + r.name +
+                          "» лишь запускает другие программы, и любая запущенная ею программа "
+                          "считалась бы программой захвата. Выберите саму программу записи.");
+    }
+    return {};
 }
 
 }  // namespace morvela

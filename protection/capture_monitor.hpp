@@ -1,6 +1,6 @@
-// Watches the running applications for tools that can record, stream or share the screen and
-// reports their names to screen protection, which hides window content while one runs. The user
-// can register further applications (a .desktop file or an executable). One monitor per process,
+// Watches the user's running applications for tools that can record, stream or share the screen
+// and reports their names to screen protection, which hides window content while one runs. The
+// user can register further applications (a .desktop file or an executable). One monitor per process,
 // created on first use; it rescans every 2 seconds, which is also how launches and exits are
 // noticed (a /proc pass reads two small files and one link per process: about 4 ms per hundred
 // processes on a busy machine).
@@ -36,17 +36,34 @@ public:
     // One pass: `additional` (an application just launched) and then the running ones.
     void scan(const std::optional<RunningApplication>& additional = std::nullopt);
 
+    // What registering a file did.
+    struct Registration {
+        enum class Result {
+            added,          // `name`: the display name it is reported under
+            noProgram,      // the file is no desktop entry or program, or names none
+            browserItself,  // it is this browser
+            launcher,       // `name`: the shell, interpreter or launcher it comes down to
+        };
+        Result result = Result::noProgram;
+        std::string name;
+        bool operator==(const Registration&) const = default;
+    };
+
     // Registers the application behind a .desktop file or an executable, chosen by the user, under
-    // the file's name without its extension. The file is only read, never run. False when it
-    // names no executable, or names the browser itself.
-    bool registerApplication(const std::string& path);
+    // the file's name without its extension: the program the entry really runs, the Flatpak
+    // application or the snap it starts. The file is only read, never run. Shells, interpreters
+    // and launchers are refused: every process of theirs would count as a capture tool.
+    Registration registerApplication(const std::string& path);
+    // What the user is told about a registration that was refused; empty when it was added.
+    static std::string refusalMessage(const Registration& registration, std::string_view language);
 
     // The user's registrations: identifier -> display name. Anything but an object of texts
-    // reads as none.
+    // reads as none; a registration of a launcher (stored before they were refused) is left out.
     std::map<std::string, std::string> registrations() const;
 
-    // The built-in tables: by identifier prefix, then by exact (lower-cased) name.
-    static std::optional<std::string> knownTool(std::string_view identifier, std::string_view name);
+    // The built-in table's capture name for an application of the user, or nothing.
+    static std::optional<std::string> knownTool(const RunningApplication& app,
+                                                const ProcessList& processes);
     // The identifiers that stand for the browser itself and can never be registered.
     static bool isOwnIdentifier(std::string_view identifier);
     // Whether the 2-second scans run: they stop while no window is open.

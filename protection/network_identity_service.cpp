@@ -137,29 +137,26 @@ void NetworkIdentityService::refresh() {
 }
 
 void NetworkIdentityService::finish(const Reply& reply) {
-    if (auto next = interpret(reply, info.get())) info = std::move(*next);
+    info = interpret(reply);
     refreshing_ = false;
 }
 
-std::optional<UserTelemetryInfo> NetworkIdentityService::interpret(
-    const Reply& reply, const UserTelemetryInfo& previous) {
-    auto failed = [&] {
-        UserTelemetryInfo i = previous;
-        i.ipAddress = unavailable;
-        return i;
-    };
+UserTelemetryInfo NetworkIdentityService::failedLookup() {
+    UserTelemetryInfo i;
+    i.ipAddress = unavailable;
+    return i;
+}
+
+UserTelemetryInfo NetworkIdentityService::interpret(const Reply& reply) {
     // An error reply is a failed lookup, whatever its body says.
-    if (!reply.transferred || reply.status < 200 || reply.status > 299) return failed();
+    if (!reply.transferred || reply.status < 200 || reply.status > 299) return failedLookup();
     const nlohmann::json answer = nlohmann::json::parse(reply.body, nullptr, false);
-    if (answer.is_discarded()) return failed();
-    if (!answer.is_object()) return std::nullopt;
+    if (answer.is_discarded() || !answer.is_object()) return failedLookup();
     if (auto s = answer.find("success"); s != answer.end() && s->is_boolean() && !s->get<bool>()) {
-        return std::nullopt;
+        return failedLookup();
     }
-    // Without an address the answer describes nothing: keep what is known (a VPN warning
-    // included) and only mark the address unavailable.
     const std::string ip = stringField(answer, "ip");
-    if (ip.empty()) return failed();
+    if (ip.empty()) return failedLookup();
 
     const auto& connection = objectField(answer, "connection");
     const auto& security = objectField(answer, "security");

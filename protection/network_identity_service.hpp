@@ -82,9 +82,12 @@ public:
     // An https URL's root; a plain http one only for a loopback address; anything else gives
     // the default endpoint.
     static std::string validatedEndpoint(const std::optional<std::string>& configured);
-    // The record after a reply: the new record, or nothing when the reply changes nothing.
-    static std::optional<UserTelemetryInfo> interpret(const Reply& reply,
-                                                      const UserTelemetryInfo& previous);
+    // The record after a reply. A lookup that gives no address (no answer, an error, an answer
+    // that is not an object, "success": false, no "ip") failed: the address reads "Unavailable"
+    // and nothing of an earlier answer is kept, least of all its VPN status, which would tell
+    // the user they are still behind a VPN that may have dropped.
+    static UserTelemetryInfo interpret(const Reply& reply);
+    static UserTelemetryInfo failedLookup();
 
 private:
     explicit NetworkIdentityService(Options options);

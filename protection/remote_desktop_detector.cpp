@@ -1,9 +1,9 @@
 #include "protection/remote_desktop_detector.hpp"
 
-#include "analysis/text_ops.hpp"
 #include "core/app_language.hpp"
 #include "platform/scheduler.hpp"
 #include "platform/startup.hpp"
+#include "protection/known_tools.hpp"
 
 namespace morvela {
 
@@ -13,26 +13,6 @@ constexpr const char* kNothingEnglish =
     "No known remote desktop, VNC, or screen broadcasting application is running.";
 
 }  // namespace
-
-const std::vector<std::pair<std::string, std::string>>& RemoteDesktopDetector::known() {
-    // Matching one application against several needles reports the first in this order.
-    static const std::vector<std::pair<std::string, std::string>> table = {
-        {"teamviewer", "TeamViewer"},
-        {"anydesk", "AnyDesk"},
-        {"rustdesk", "RustDesk"},
-        {"screens", "Screens / VNC"},
-        {"vnc", "VNC"},
-        {"parsec", "Parsec"},
-        {"obs", "OBS Studio"},
-        {"streamlabs", "Streamlabs"},
-        {"wirecast", "Wirecast"},
-        {"camtasia", "Camtasia"},
-        {"zoom", "Zoom screen sharing"},
-        {"remotedesktop", "Remote Desktop"},
-        {"chrome remote desktop", "Chrome Remote Desktop"},
-    };
-    return table;
-}
 
 std::shared_ptr<RemoteDesktopDetector> RemoteDesktopDetector::create() {
     return create(sharedProcessList());
@@ -57,21 +37,30 @@ void RemoteDesktopDetector::start() {
     });
 }
 
-RemoteDesktopStatus RemoteDesktopDetector::evaluate(const std::vector<RunningApplication>& apps) {
-    for (const auto& app : apps) {
-        const std::string hay = text::lowercased(app.name + " " + app.identifier);
-        for (const auto& [needle, display] : known()) {
-            if (hay.find(needle) == std::string::npos) continue;
-            const std::string& shown = app.name.empty() ? display : app.name;
-            return RemoteDesktopStatus{true, display,
-                                       "Running application detected: " + shown +
-                                           ". Screen capture or remote control may be active."};
+RemoteDesktopStatus RemoteDesktopDetector::evaluate(const RunningApplication& app,
+                                                    const ProcessList& processes) {
+    if (!app.terminated) {
+        for (const auto& tool : knownTools()) {
+            if (tool.remoteName.empty()) continue;
+            if (auto shown = matchTool(tool, app, processes)) {
+                return RemoteDesktopStatus{true, std::string(tool.remoteName),
+                                           "Running application detected: " + *shown +
+                                               ". Screen capture or remote control may be active."};
+            }
         }
     }
     return RemoteDesktopStatus{false, {}, kNothingEnglish};
 }
 
-void RemoteDesktopDetector::scan() { status = evaluate(processes_->runningApplications()); }
+RemoteDesktopStatus RemoteDesktopDetector::evaluate(const ProcessList& processes) {
+    for (const auto& app : processes.runningApplications(ProcessOwners::everyone)) {
+        auto status = evaluate(app, processes);
+        if (status.isDetected) return status;
+    }
+    return RemoteDesktopStatus{false, {}, kNothingEnglish};
+}
+
+void RemoteDesktopDetector::scan() { status = evaluate(*processes_); }
 
 std::string RemoteDesktopDetector::localizedDetails(std::string_view language) const {
     if (!isRussian(language)) return status->details;

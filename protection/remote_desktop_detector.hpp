@@ -1,13 +1,13 @@
 // A window's detector of running remote-control, screen-sharing and broadcasting tools. It looks
-// at the running applications when created and every 3 seconds, and publishes the outcome; the
-// window's screen-sharing chip and the remote-desktop sheet show it.
+// at the running processes of every user (a remote-desktop server usually runs as root or as a
+// system account; of those only the short names are read) when created and every 3 seconds, and
+// publishes the outcome; the window's screen-sharing chip and the remote-desktop sheet show it.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "platform/observable.hpp"
 #include "platform/process_list.hpp"
@@ -39,11 +39,13 @@ public:
     // name), the English `details` for every other code.
     std::string localizedDetails(std::string_view language) const;
 
-    // The known tools: a lower-case needle searched in each application's name and identifier,
-    // and the display name it reports. Tried in this order.
-    static const std::vector<std::pair<std::string, std::string>>& known();
-    // The outcome for a list of applications, without publishing it.
-    static RemoteDesktopStatus evaluate(const std::vector<RunningApplication>& applications);
+    // The outcome for the processes of every user in `processes`, without publishing it: the
+    // first process (in the list's order) that is a known remote tool decides, under the first
+    // of the known tools (in the table's order) that it matches.
+    static RemoteDesktopStatus evaluate(const ProcessList& processes);
+    // The outcome for one process alone (nothing detected when it is no known remote tool).
+    static RemoteDesktopStatus evaluate(const RunningApplication& application,
+                                        const ProcessList& processes);
 
 private:
     explicit RemoteDesktopDetector(std::shared_ptr<ProcessList> processes)

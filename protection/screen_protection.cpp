@@ -23,10 +23,16 @@ TimePoint fromSecondsSince1970(double seconds) {
         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds)));
 }
 
-// The stored end of a suspension: a number of seconds since 1970; anything else reads as 0.
+// 2100-01-01 00:00 UTC. A suspension lasts at most 100 minutes, so a stored end beyond this is
+// no end the browser wrote, and converting it to a time point could overflow.
+constexpr double kLatestSuspensionEnd = 4102444800.0;
+
+// The stored end of a suspension: a number of seconds since 1970; anything else reads as 0, and
+// so does an end that is not finite or lies after 2100.
 std::optional<TimePoint> storedSuspension(const UserDefaults& d, TimePoint now) {
     const double stored = d.number(ScreenProtection::suspendedUntilKey).value_or(0.0);
-    if (!std::isfinite(stored) || !(stored > secondsSince1970(now))) return std::nullopt;
+    if (!std::isfinite(stored) || stored > kLatestSuspensionEnd) return std::nullopt;
+    if (!(stored > secondsSince1970(now))) return std::nullopt;
     return fromSecondsSince1970(stored);
 }
 

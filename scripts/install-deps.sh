@@ -13,7 +13,7 @@ PACKAGES=(
   libgtest-dev googletest libgmock-dev libbenchmark-dev
   libx11-dev libxdamage-dev
   xvfb xauth dbus dbus-x11 gnome-keyring locales-all adwaita-icon-theme librsvg2-common fonts-dejavu-core
-  libxtst-dev
+  libxtst-dev x11-xkb-utils
 
 )
 

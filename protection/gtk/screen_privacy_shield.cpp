@@ -139,25 +139,11 @@ void WindowPrivacyProbe::applyCover(bool forceInactive) {
     if (cover_.get_visible() != show) cover_.set_visible(show);
 }
 
-bool WindowPrivacyProbe::isScreenshotKey(guint keycode) const {
-    // The keys that carry 3, 4 and 5 on the base level of the first layout, wherever the
-    // layout puts them; the evdev codes of the US layout when the keymap says nothing.
-    GdkDisplay* display = gtk_widget_get_display(const_cast<GtkWidget*>(GTK_WIDGET(gobj())));
-    GdkKeymapKey* keys = nullptr;
-    guint* keyvals = nullptr;
-    int n = 0;
-    if (display && gdk_display_map_keycode(display, keycode, &keys, &keyvals, &n)) {
-        bool match = false;
-        for (int i = 0; i < n; ++i) {
-            if (keys[i].group == 0 && keys[i].level == 0 &&
-                (keyvals[i] == GDK_KEY_3 || keyvals[i] == GDK_KEY_4 || keyvals[i] == GDK_KEY_5)) {
-                match = true;
-            }
-        }
-        g_free(keys);
-        g_free(keyvals);
-        return match;
-    }
+bool WindowPrivacyProbe::isScreenshotKey(guint keycode) {
+    // The physical keys that carry 3, 4 and 5 on a US keyboard, whatever the layout makes of
+    // them (on AZERTY they type quotes and a parenthesis; the desktop's screenshot shortcuts are
+    // bound to the keys all the same). GTK reports hardware keycodes as XKB keycodes on X11 and
+    // Wayland alike: the kernel's KEY_3, KEY_4 and KEY_5 (4, 5, 6) plus 8.
     return keycode == 12 || keycode == 13 || keycode == 14;
 }
 

@@ -68,7 +68,8 @@ private:
     void activityChanged();
     void sampleActivity();
     void applyCover(bool forceInactive);
-    bool isScreenshotKey(guint keycode) const;
+    // The screenshot keys 3, 4 and 5, by their place on the keyboard (hardware keycode).
+    static bool isScreenshotKey(guint keycode);
     bool currentChordHeld() const;
 
     std::shared_ptr<ScreenProtection> protection_;

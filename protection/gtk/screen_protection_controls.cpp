@@ -173,6 +173,9 @@ ScreenProtectionOptions::ScreenProtectionOptions(std::string language,
 
     addApplication_.set_label(tr(l, "Add capture application…", "Добавить программу захвата…"));
     addApplication_.set_halign(Gtk::Align::START);
+    plainLabel(registrationNote_, true);
+    registrationNote_.add_css_class("error");
+    registrationNote_.set_visible(false);
 
     stepper_.set_range(ScreenProtection::minimumSuspendMinutes,
                        ScreenProtection::maximumSuspendMinutes);
@@ -200,7 +203,8 @@ ScreenProtectionOptions::ScreenProtectionOptions(std::string language,
 
     rows_.set_margin(24);
     for (Gtk::Widget* w : std::initializer_list<Gtk::Widget*>{
-             &title_, &status_, &explanation_, &addApplication_, &stepperRow_, &suspend_,
+             &title_, &status_, &explanation_, &addApplication_, &registrationNote_, &stepperRow_,
+             &suspend_,
              &disablePermanently_, &enableRow_, &close_}) {
         rows_.append(*w);
     }
@@ -256,8 +260,8 @@ void ScreenProtectionOptions::refresh() {
         tr(l, "Allow capture for " + m + " minutes", "Разрешить захват на " + m + " минут"));
 }
 
-// The user picks a .desktop file or a program; it is registered (read, never run). The result
-// shows only through the shield's capture line once the application runs.
+// The user picks a .desktop file or a program; it is registered (read, never run). An added
+// application shows through the shield's capture line once it runs; a refusal is explained here.
 void ScreenProtectionOptions::chooseApplication() {
     const std::string& l = language_;
     chooser_ = Gtk::FileChooserNative::create(
@@ -278,12 +282,24 @@ void ScreenProtectionOptions::chooseApplication() {
         if (response == static_cast<int>(Gtk::ResponseType::ACCEPT)) {
             if (auto file = chooser_->get_file()) {
                 const std::string path = file->get_path();
-                if (!path.empty()) CaptureMonitor::shared()->registerApplication(path);
+                if (!path.empty()) registerChosenFile(path);
             }
         }
         chooser_->hide();
     });
     chooser_->show();
+}
+
+void ScreenProtectionOptions::registerChosenFile(const std::string& path) {
+    const auto outcome = CaptureMonitor::shared()->registerApplication(path);
+    const std::string message = CaptureMonitor::refusalMessage(outcome, language_);
+    registrationNote_.set_text(message);
+    registrationNote_.set_visible(!message.empty());
+}
+
+std::string ScreenProtectionOptions::registrationNoteText() const {
+    return registrationNote_.get_visible() ? std::string(registrationNote_.get_text())
+                                           : std::string();
 }
 
 }  // namespace morvela

@@ -92,6 +92,11 @@ public:
     Gtk::Button& hideNowButton() { return hideNow_; }
     Gtk::Button& closeButton() { return close_; }
     Gtk::Button& addApplicationButton() { return addApplication_; }
+    // Registers the file the user chose as a capture application; a refusal is explained under
+    // the button.
+    void registerChosenFile(const std::string& path);
+    // The explanation of the last refusal; empty while there is none.
+    std::string registrationNoteText() const;
     // The consent alert while it is open, else nullptr.
     PermanentDisableConsent* consent() const { return consent_.get(); }
 
@@ -108,6 +113,7 @@ private:
     Gtk::Label status_;
     Gtk::Label explanation_;
     Gtk::Button addApplication_;
+    Gtk::Label registrationNote_;
     Gtk::Box stepperRow_{Gtk::Orientation::HORIZONTAL, 8};
     Gtk::Label stepperLabel_;
     Gtk::SpinButton stepper_;

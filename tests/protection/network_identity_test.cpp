@@ -87,35 +87,38 @@ TEST(NetworkIdentityAnswers, ReadTheFieldsAndTheVPNRules) {
          {"a", "", "", "", "", "", false, ""}},
     };
     for (const auto& c : cases) {
-        const auto got = NetworkIdentityService::interpret(ok(c.body), knownVPN());
-        ASSERT_TRUE(got.has_value()) << c.label;
-        EXPECT_EQ(*got, c.expected) << c.label;
+        EXPECT_EQ(NetworkIdentityService::interpret(ok(c.body)), c.expected) << c.label;
     }
 }
 
-TEST(NetworkIdentityAnswers, FailuresKeepWhatIsKnown) {
-    auto unavailable = knownVPN();
+TEST(NetworkIdentityAnswers, AFailedLookupKeepsNothingOfAnEarlierAnswer) {
+    // Whatever was known before (here: an address behind a VPN), a lookup without an address
+    // shows "Unavailable" and no VPN: the VPN may be what dropped.
+    UserTelemetryInfo unavailable;
     unavailable.ipAddress = "Unavailable";
     struct Case {
         std::string label;
         Reply reply;
-        std::optional<UserTelemetryInfo> expected;  // nothing: no change
     };
     const Case cases[] = {
-        {"transfer failed", Reply{}, unavailable},
-        {"not JSON", ok("<html>rate limited</html>"), unavailable},
-        {"truncated JSON", ok(R"({"ip":"1.2.3.4")"), unavailable},
-        {"server error with a good body", ok(R"({"ip":"1.2.3.4"})", 500), unavailable},
-        {"not found", ok(R"({"ip":"1.2.3.4"})", 404), unavailable},
-        {"object without an address", ok(R"({"message":"quota"})"), unavailable},
-        {"address not text", ok(R"({"ip":42})"), unavailable},
-        {"array", ok(R"([{"ip":"1.2.3.4"}])"), std::nullopt},
-        {"success false", ok(R"({"success":false,"ip":"1.2.3.4"})"), std::nullopt},
-        {"success false without address", ok(R"({"success":false,"message":"x"})"), std::nullopt},
+        {"transfer failed", Reply{}},
+        {"not JSON", ok("<html>rate limited</html>")},
+        {"truncated JSON", ok(R"({"ip":"1.2.3.4")")},
+        {"server error with a good body", ok(R"({"ip":"1.2.3.4"})", 500)},
+        {"not found", ok(R"({"ip":"1.2.3.4"})", 404)},
+        {"object without an address", ok(R"({"message":"quota"})")},
+        {"address not text", ok(R"({"ip":42})")},
+        {"empty address", ok(R"({"ip":"","security":{"vpn":true}})")},
+        {"array", ok(R"([{"ip":"1.2.3.4"}])")},
+        {"success false", ok(R"({"success":false,"ip":"1.2.3.4","security":{"vpn":true}})")},
+        {"success false without address", ok(R"({"success":false,"message":"x"})")},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(NetworkIdentityService::interpret(c.reply, knownVPN()), c.expected) << c.label;
+        const auto got = NetworkIdentityService::interpret(c.reply);
+        EXPECT_EQ(got, unavailable) << c.label;
+        EXPECT_NE(got, knownVPN()) << c.label;
     }
+    EXPECT_EQ(NetworkIdentityService::failedLookup(), unavailable);
 }
 
 TEST(NetworkIdentityEndpoint, HttpsOrLoopbackOnlyAndAlwaysTheRoot) {
@@ -262,22 +265,27 @@ TEST_F(NetworkIdentityTest, TalksToALoopbackServer) {
         Route route;
         std::string ip;
         bool vpn;
+        std::string country;
     };
+    const std::string vpnAnswer =
+        R"({"ip":"198.51.100.4","country":"Sweden","connection":{"isp":"Mullvad VPN AB"}})";
     const Step steps[] = {
-        {"VPN answer",
-         {200, R"({"ip":"198.51.100.4","country":"Sweden","connection":{"isp":"Mullvad VPN AB"}})",
-          0},
-         "198.51.100.4",
-         true},
-        {"error status", {503, R"({"ip":"10.0.0.1"})", 0}, "Unavailable", true},
-        {"not JSON", {200, "<html>busy</html>", 0}, "Unavailable", true},
+        {"VPN answer", {200, vpnAnswer, 0}, "198.51.100.4", true, "Sweden"},
+        {"error status", {503, R"({"ip":"10.0.0.1"})", 0}, "Unavailable", false, ""},
+        {"VPN answer again", {200, vpnAnswer, 0}, "198.51.100.4", true, "Sweden"},
+        {"not JSON", {200, "<html>busy</html>", 0}, "Unavailable", false, ""},
         {"too large",
          {200, "{\"ip\":\"10.0.0.2\",\"pad\":\"" + std::string(70 * 1024, 'x') + "\"}", 0},
          "Unavailable",
-         true},
-        {"too slow", {200, R"({"ip":"10.0.0.3"})", 3000}, "Unavailable", true},
-        {"plain success", {200, R"({"ip":"192.0.2.8","country":"Chile"})", 0}, "192.0.2.8", false},
-        {"success false", {200, R"({"success":false})", 0}, "192.0.2.8", false},
+         false,
+         ""},
+        {"VPN answer once more", {200, vpnAnswer, 0}, "198.51.100.4", true, "Sweden"},
+        {"too slow", {200, R"({"ip":"10.0.0.3"})", 3000}, "Unavailable", false, ""},
+        {"plain success", {200, R"({"ip":"192.0.2.8","country":"Chile"})", 0}, "192.0.2.8", false,
+         "Chile"},
+        {"success false", {200, R"({"success":false})", 0}, "Unavailable", false, ""},
+        {"VPN answer after the failure", {200, vpnAnswer, 0}, "198.51.100.4", true, "Sweden"},
+        {"no address", {200, R"({"message":"quota"})", 0}, "Unavailable", false, ""},
     };
     scheduler->runPending();  // the first lookup, started on the turn after creation
     ASSERT_TRUE(finishLookup(*s));
@@ -287,10 +295,11 @@ TEST_F(NetworkIdentityTest, TalksToALoopbackServer) {
         ASSERT_TRUE(finishLookup(*s)) << step.label;
         EXPECT_EQ(s->info->ipAddress, step.ip) << step.label;
         EXPECT_EQ(s->info->isVPN, step.vpn) << step.label;
+        EXPECT_EQ(s->info->vpnType.empty(), !step.vpn) << step.label;
+        EXPECT_EQ(s->info->country, step.country) << step.label;
     }
-    EXPECT_EQ(s->info->country, "Chile");
     for (const auto& r : server.requests) EXPECT_EQ(r, "GET /");
-    EXPECT_EQ(server.requests.size(), 8u);
+    EXPECT_EQ(server.requests.size(), std::size(steps) + 1);
 }
 
 TEST_F(NetworkIdentityTest, UnreachableServiceIsUnavailable) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "tests/support/test_env.hpp"
 
 using namespace morvela;
@@ -30,7 +32,20 @@ TEST_F(ScreenProtectionTest, StoredSuspensionSurvivesARestartOnlyWhileInTheFutur
     EXPECT_EQ(p->remainingMinutes(), 10);
     EXPECT_TRUE(storedEnd());
 
-    const nlohmann::json ended[] = {seconds(t), seconds(t - 1s), "soon", 0, nullptr};
+    // Ended, or no end the browser wrote: after 2100, not finite, too large for a time point.
+    const nlohmann::json ended[] = {seconds(t),
+                                    seconds(t - 1s),
+                                    "soon",
+                                    0,
+                                    nullptr,
+                                    4102444800.5,
+                                    1e12,
+                                    1e300,
+                                    std::numeric_limits<double>::max(),
+                                    std::numeric_limits<double>::infinity(),
+                                    std::numeric_limits<double>::quiet_NaN(),
+                                    -std::numeric_limits<double>::infinity(),
+                                    -1e300};
     for (const auto& stored : ended) {
         defaults->set(ScreenProtection::suspendedUntilKey, stored);
         auto q = make();
@@ -38,6 +53,15 @@ TEST_F(ScreenProtectionTest, StoredSuspensionSurvivesARestartOnlyWhileInTheFutur
         EXPECT_EQ(q->suspendedUntil.get(), std::nullopt) << stored;
         EXPECT_FALSE(storedEnd()) << stored;
     }
+
+    // The last moment that still reads as a suspension: the first second of 2100.
+    defaults->set(ScreenProtection::suspendedUntilKey, 4102444800.0);
+    auto far = make();
+    EXPECT_FALSE(far->enabled());
+    EXPECT_GT(far->remainingMinutes(), 0);
+    EXPECT_TRUE(storedEnd());
+    far->refresh(scheduler->now() + 1h);
+    EXPECT_FALSE(far->enabled());
 
     defaults->set(ScreenProtection::permanentlyDisabledKey, true);
     EXPECT_FALSE(make()->enabled());

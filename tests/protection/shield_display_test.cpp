@@ -7,7 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <X11/XKBlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <gdk/x11/gdkx.h>
+
 #include <filesystem>
+#include <fstream>
 
 #include "platform/defaults.hpp"
 #include "protection/capture_monitor.hpp"
@@ -341,4 +347,128 @@ TEST_F(ShieldDisplayTest, RussianCoverAndSheet) {
     ASSERT_TRUE(pumpUntil([&] { return w.shield->protectionButton().options() == nullptr; }));
     EXPECT_TRUE(protection->enabled());
     protection->setCaptureApplication(std::nullopt);
+}
+
+namespace {
+
+// Loads an XKB layout into the X server the tests run on, as a user switching layouts would.
+bool useLayout(const std::string& layout) {
+    const char* display = g_getenv("DISPLAY");
+    if (!display) return false;
+    std::string d = display;
+    std::string l = layout;
+    std::string program = "setxkbmap";
+    std::string flag = "-display";
+    char* argv[] = {program.data(), flag.data(), d.data(), l.data(), nullptr};
+    gint status = 0;
+    return g_spawn_sync(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr,
+                        nullptr, &status, nullptr) &&
+           g_spawn_check_wait_status(status, nullptr);
+}
+
+}  // namespace
+
+TEST_F(ShieldDisplayTest, ScreenshotKeysAreTakenByTheirPlaceWhateverTheLayout) {
+    GdkDisplay* gdkDisplay = gdk_display_get_default();
+    if (!GDK_IS_X11_DISPLAY(gdkDisplay)) GTEST_SKIP() << "needs an X server";
+    Display* x = gdk_x11_display_get_xdisplay(gdkDisplay);
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(x, &event, &error, &major, &minor)) GTEST_SKIP() << "no XTEST";
+    struct RestoreLayout {
+        ~RestoreLayout() { useLayout("us"); }
+    } restore;
+
+    ShieldedWindow w;
+    ASSERT_TRUE(pumpUntil([&] { return w.ready(); }));
+    // Keyboard events go to the window with the input focus; there is no window manager to
+    // give it.
+    const Window xid = gdk_x11_surface_get_xid(gtk_native_get_surface(GTK_NATIVE(w.window.gobj())));
+    XSetInputFocus(x, xid, RevertToParent, CurrentTime);
+    XSync(x, False);
+
+    // What reaches the page: a key the shield swallows never gets here.
+    std::vector<guint> reached;
+    auto page = Gtk::EventControllerKey::create();
+    page->signal_key_pressed().connect(
+        [&](guint, guint keycode, Gdk::ModifierType) {
+            if (keycode >= 12 && keycode <= 15) reached.push_back(keycode);
+            return false;
+        },
+        false);
+    w.window.add_controller(page);
+
+    const KeyCode shift = XKeysymToKeycode(x, XK_Shift_L);
+    const KeyCode super = XKeysymToKeycode(x, XK_Super_L);
+    ASSERT_NE(shift, 0);
+    ASSERT_NE(super, 0);
+    // The keys 3, 4 and 5 of the top row, and 6 beside them, by their place on the keyboard.
+    const KeyCode three = 12, four = 13, five = 14, six = 15;
+    auto tap = [&](KeyCode key) {
+        XTestFakeKeyEvent(x, key, True, CurrentTime);
+        XTestFakeKeyEvent(x, key, False, CurrentTime);
+    };
+
+    // French AZERTY types quotes and a parenthesis on these keys; German and Russian digits.
+    for (const std::string layout : {"fr", "de", "ru", "us"}) {
+        ASSERT_TRUE(useLayout(layout)) << layout;
+        XSetInputFocus(x, xid, RevertToParent, CurrentTime);
+        reached.clear();
+        protection->enable();
+        ASSERT_FALSE(protection->captureShortcutActive());
+
+        XTestFakeKeyEvent(x, shift, True, CurrentTime);
+        XTestFakeKeyEvent(x, super, True, CurrentTime);
+        tap(three);
+        tap(four);
+        tap(five);
+        tap(six);  // passed on: only the screenshot keys are taken
+        XTestFakeKeyEvent(x, super, False, CurrentTime);
+        XTestFakeKeyEvent(x, shift, False, CurrentTime);
+        tap(four);  // without the chord the key is the page's
+        XFlush(x);
+        // The last key is the page's in any case: once it arrived, all before it were handled.
+        ASSERT_TRUE(pumpUntil([&] { return !reached.empty() && reached.back() == four; }))
+            << layout << ": " << reached.size() << " keys reached the page";
+        EXPECT_EQ(reached, (std::vector<guint>{six, four})) << layout;
+        EXPECT_TRUE(protection->captureShortcutActive()) << layout;
+    }
+}
+
+TEST_F(ShieldDisplayTest, AddingALauncherIsRefusedWithAnExplanation) {
+    auto entry = [&](const std::string& name, const std::string& exec) {
+        const std::string path = tempDir + "/" + name + ".desktop";
+        std::ofstream(path) << "[Desktop Entry]\nType=Application\nName=" << name
+                            << "\nExec=" << exec << "\n";
+        return path;
+    };
+
+    for (const std::string language : {"en", "ru"}) {
+        defaults->remove(CaptureMonitor::registrationsKey);
+        ShieldedWindow w(language);
+        ASSERT_TRUE(pumpUntil([&] { return w.ready(); }));
+        auto& button = w.shield->protectionButton();
+        click(button);
+        auto* options = button.options();
+        ASSERT_NE(options, nullptr);
+        EXPECT_EQ(options->registrationNoteText(), "");
+
+        // The shell itself would be what runs: refused.
+        options->registerChosenFile(entry("Recorder", "sh -c \"cd /opt/myrec && ./myrec\""));
+        EXPECT_EQ(options->registrationNoteText(), language == "ru"
+            ? "Не добавлено: «sh» лишь запускает другие программы, и любая запущенная ею программа "
+              "считалась бы программой захвата. Выберите саму программу записи."
+            : "Not added: \u201csh\u201d only starts other programs, so every program it starts "
+              "would count as a capture application. Choose the recording application itself.");
+        EXPECT_FALSE(defaults->object(CaptureMonitor::registrationsKey).has_value());
+        ASSERT_TRUE(pumpUntil([&] { return options->get_width() > 0; }));
+        snapshotToPNG(*options->get_child(), "protection-options-refused-" + language + ".png", 0, 0);
+
+        // What the shell execs is what counts.
+        options->registerChosenFile(entry("Recorder", "sh -c \"exec myrec\""));
+        EXPECT_EQ(options->registrationNoteText(), "");
+        EXPECT_EQ(CaptureMonitor::shared()->registrations(),
+                  (std::map<std::string, std::string>{{"myrec", "Recorder"}}));
+        click(options->closeButton());
+        ASSERT_TRUE(pumpUntil([&] { return button.options() == nullptr; }));
+    }
 }

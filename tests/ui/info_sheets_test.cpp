@@ -239,7 +239,7 @@ TEST_F(ClearDataTest, WaitsForTheWebsiteDataStoreAndFinishesAfterTheSheetClosed)
 
 TEST_F(WindowTest, ScreenSharingSheetShowsTheDetectedToolAndScansAgain) {
     auto processes = std::make_shared<FakeProcessList>();
-    processes->applications = {{4242, "com.anydesk.anydesk", "AnyDesk"}};
+    processes->applications = {{4242, "com.anydesk.Anydesk", "AnyDesk", false, "AnyDesk", false}};
     auto previous = sharedProcessList();
     setProcessList(processes);
 
@@ -258,9 +258,31 @@ TEST_F(WindowTest, ScreenSharingSheetShowsTheDetectedToolAndScansAgain) {
     EXPECT_EQ(sheet->scanButton().get_label(), "Проверить снова");
     EXPECT_EQ(sheet->closeButton().get_label(), "Закрыть");
     EXPECT_EQ(view.sheetWindow()->get_default_widget(), &sheet->closeButton());
+    EXPECT_EQ(sheet->limitsText(),
+              "Linux не позволяет Morvela увидеть показ экрана через портал общего доступа рабочего "
+              "стола (например, встречу в веб-браузере), а также программы, которых нет в её списке "
+              "или которые запущены под другим именем. Чистый результат не доказывает, что за "
+              "экраном никто не наблюдает.");
+    saveSnapshot(*view.sheetWindow(), "remote_desktop_sheet_detected_ru");
+
+    // A VNC server of another user (root): only its name is known, and that is enough.
+    view.store()->settings->browserLanguage = "en";
+    processes->applications = {{1001, "x11vnc", "x11vnc", false, "x11vnc", true}};
+    click(sheet->scanButton());
+    ASSERT_TRUE(waitUntil([&] {
+        view.refresh();
+        return sheet->detectedText() == "Detected: x11vnc";
+    }));
+    EXPECT_EQ(sheet->headerTitle(), "Screen sharing may be active");
+    EXPECT_EQ(sheet->detailsText(),
+              "Running application detected: x11vnc. Screen capture or remote control may be active.");
+    EXPECT_EQ(sheet->limitsText(),
+              "Linux does not let Morvela see screen sharing through the desktop's sharing portal (for "
+              "example a meeting in a web browser), nor tools that are missing from its list or run "
+              "under another name. A clean result does not prove that nobody is watching.");
+    saveSnapshot(*view.sheetWindow(), "remote_desktop_sheet_detected_en");
 
     // The tool quits; "Scan Again" finds nothing and the sheet follows the detector.
-    view.store()->settings->browserLanguage = "en";
     processes->applications.clear();
     click(sheet->scanButton());
     ASSERT_TRUE(waitUntil([&] {
@@ -271,6 +293,7 @@ TEST_F(WindowTest, ScreenSharingSheetShowsTheDetectedToolAndScansAgain) {
     EXPECT_EQ(sheet->tint(), "text-status-green");
     EXPECT_EQ(sheet->detailsText(), "No known remote desktop, VNC, or screen broadcasting application is running.");
     EXPECT_EQ(sheet->detectedText(), "");
+    EXPECT_FALSE(sheet->limitsText().empty());  // said under every outcome
     saveSnapshot(*view.sheetWindow(), "remote_desktop_sheet");
 
     click(sheet->closeButton());
@@ -314,7 +337,7 @@ protected:
 
 }  // namespace
 
-TEST_F(NetworkSheetTest, ShowsTheLookupRefreshesThroughATaskAndKeepsRowsOnFailure) {
+TEST_F(NetworkSheetTest, ShowsTheLookupRefreshesThroughATaskAndClearsRowsOnFailure) {
     auto& view = window();
     auto store = view.store();
     ASSERT_TRUE(waitUntil([&] { return lookups->count == 1; }));  // the first lookup at creation
@@ -366,16 +389,19 @@ TEST_F(NetworkSheetTest, ShowsTheLookupRefreshesThroughATaskAndKeepsRowsOnFailur
     drainEvents();
     EXPECT_EQ(lookups->count, 2);
 
-    // A failed lookup shows the placeholder and keeps the other rows.
+    // A failed lookup shows the placeholder and nothing of the earlier answer: the VPN it
+    // reported may be what dropped.
     store->settings->browserLanguage = "ru";
     answer({false, 0, {}});
     ASSERT_TRUE(waitUntil([&] {
         view.refresh();
         return sheet->rows().value("IP-адрес") == "Недоступно";
     }));
-    EXPECT_EQ(sheet->rows().value("Местоположение"), "Frankfurt, Germany");
-    EXPECT_EQ(sheet->rows().value("Классификация"), "VPN/Hosting");
-    EXPECT_EQ(sheet->header().titleText(), "Обнаружен VPN / прокси");
+    EXPECT_EQ(sheet->rows().value("Местоположение"), "");
+    EXPECT_EQ(sheet->rows().value("Провайдер"), "");
+    EXPECT_EQ(sheet->rows().value("Классификация"), std::nullopt);
+    EXPECT_EQ(sheet->header().titleText(), "Данные публичной сети");
+    EXPECT_EQ(sheet->header().iconName(), ui::icon::network);
     EXPECT_EQ(sheet->refreshButton().get_label(), "Обновить сейчас");
     EXPECT_EQ(sheet->noticeText().rfind("Morvela автоматически запрашивает публичный IP у ", 0), 0u);
 

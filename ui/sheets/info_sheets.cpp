@@ -136,6 +136,9 @@ RemoteDesktopView::RemoteDesktopView(std::shared_ptr<RemoteDesktopDetector> dete
     plainLabel(detected_, 0.5f);
     detected_.add_css_class("heading");
     detected_.add_css_class(kRed);
+    ui::styleNote(limits_);
+    limits_.set_xalign(0.5f);
+    limits_.set_justify(Gtk::Justification::CENTER);
 
     // The footer's row, centred: "Scan Again" beside "Close".
     footer_.set_halign(Gtk::Align::CENTER);
@@ -148,6 +151,7 @@ RemoteDesktopView::RemoteDesktopView(std::shared_ptr<RemoteDesktopDetector> dete
     append(title_);
     append(details_);
     append(detected_);
+    append(limits_);
     append(footer_);
     show("en");
 }
@@ -170,6 +174,7 @@ void RemoteDesktopView::show(const std::string& language) {
     ui::setText(details_, detector ? detector->localizedDetails(language) : std::string());
     detected_.set_visible(status.isDetected);
     ui::setText(detected_, status.isDetected ? detectedToolLine(status.tool, language) : std::string());
+    ui::setText(limits_, screenSharingLimits(language));
     ui::setLabel(scan_, ui::text(language, "Scan Again", kRussian));
     footer_.update(language);
 }

@@ -91,6 +91,8 @@ public:
     // The bold red "Detected: …" line, empty while it is hidden.
     std::string detectedText() const;
     Gtk::Label& detectedLabel() { return detected_; }
+    // What the detector cannot see, under every outcome.
+    std::string limitsText() const { return limits_.get_text(); }
     Gtk::Button& scanButton() { return scan_; }
 
 private:
@@ -99,6 +101,7 @@ private:
     Gtk::Label title_;
     Gtk::Label details_;
     Gtk::Label detected_;
+    Gtk::Label limits_;
     Gtk::Button scan_;
     std::string icon_;
     std::string tint_;
