@@ -75,7 +75,7 @@ void BrowserView::installActions() {
     simple("zoom-out", withEngine([](BrowserTab& tab, const std::shared_ptr<BrowserEngine>& e) {
         e->setZoom(tab.zoom.get() - 0.1);
     }));
-    simple("zoom-reset", withEngine([](BrowserTab& tab, const std::shared_ptr<BrowserEngine>& e) {
+    simple("zoom-reset", withEngine([](BrowserTab&, const std::shared_ptr<BrowserEngine>& e) {
         e->setZoom(1.0);
     }));
     simple("print", withEngine([this](BrowserTab&, const std::shared_ptr<BrowserEngine>& e) {
