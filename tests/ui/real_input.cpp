@@ -43,21 +43,6 @@ bool realInputAvailable() {
     return x && XTestQueryExtension(x, &event, &error, &major, &minor);
 }
 
-bool focusWindow(Gtk::Window& window) {
-    Display* x = xDisplay();
-    if (!x) return false;
-    if (!waitUntil([&] { return window.get_mapped(); })) return false;
-    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window.gobj()));
-    if (!surface) return false;
-    GdkDisplay* display = gdk_display_get_default();
-    gdk_x11_display_error_trap_push(display);
-    XRaiseWindow(x, gdk_x11_surface_get_xid(surface));
-    XSetInputFocus(x, gdk_x11_surface_get_xid(surface), RevertToParent, CurrentTime);
-    XSync(x, False);
-    gdk_x11_display_error_trap_pop_ignored(display);
-    return waitUntil([&] { return window.is_active(); });
-}
-
 void pressKey(unsigned keyval, std::initializer_list<unsigned> held) {
     Display* x = xDisplay();
     if (!x) return;

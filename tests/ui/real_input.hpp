@@ -13,8 +13,7 @@ namespace morvela::test {
 
 // Whether the display is an X server with the test extension.
 bool realInputAvailable();
-// Gives `window` the X server's keyboard focus and waits until GTK reports it active.
-bool focusWindow(Gtk::Window& window);
+// Focus a window first with focusWindow (ui_harness.hpp).
 // Presses and releases the key of `keyval`, with the keys of `held` (for example
 // GDK_KEY_Control_L) held down around it.
 void pressKey(unsigned keyval, std::initializer_list<unsigned> held = {});
