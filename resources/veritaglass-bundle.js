@@ -1358,7 +1358,37 @@
     const TEXT_LIMIT = 60000;
     const INLINE = new Set(['A', 'B', 'I', 'EM', 'STRONG', 'SPAN', 'SMALL', 'U', 'S', 'MARK', 'CODE', 'ABBR', 'SUB', 'SUP', 'LABEL',
       'FONT', 'Q', 'TIME', 'BDI', 'CITE', 'DFN', 'KBD', 'VAR', 'DEL', 'INS']);
-    let factsCache = null;
+    // Facts stay valid until the document changes: an observer marks them stale on any change of
+    // the tree, its text or the attributes the facts read. A scan calls the modules one after
+    // another, so they share one gathering; a page that changes later is read afresh. Facts that
+    // do not live in the tree (resource timings, page globals) are renewed after a few seconds.
+    const FACT_ATTRIBUTES = ['type', 'name', 'id', 'class', 'placeholder', 'autocomplete', 'inputmode', 'action', 'href', 'src', 'alt',
+      'content', 'value', 'aria-label', 'role', 'rel', 'property', 'itemtype', 'aria-modal', 'open'];
+    const FACTS_MAX_AGE = 4000;
+    let factsCache = null, factsObserver = null, factsStale = true;
+    function watchDocument(doc) {
+      if (factsObserver && factsObserver.doc === doc) return true;
+      try {
+        if (factsObserver) factsObserver.disconnect();
+        const observer = new MutationObserver(() => { factsStale = true; });
+        observer.observe(doc, { subtree: true, childList: true, characterData: true, attributes: true, attributeFilter: FACT_ATTRIBUTES });
+        factsObserver = { doc, observer };
+        return true;
+      } catch {
+        factsObserver = null;
+        return false;
+      }
+    }
+    // Changes not yet delivered to the observer's callback still count.
+    function factsChanged() {
+      if (factsObserver && factsObserver.observer.takeRecords().length) factsStale = true;
+      return factsStale;
+    }
+    // Our own short-lived changes to the page (the globals probe) must not make the facts stale.
+    function withoutStaling(change) {
+      factsChanged();
+      try { return change(); } finally { if (factsObserver) factsObserver.observer.takeRecords(); }
+    }
 
     function pageText(root) {
       if (!root) return '';
@@ -1429,9 +1459,14 @@
     function gatherFacts() {
       const doc = document;
       const url = location.href;
-      const count = doc.getElementsByTagName('*').length;
       const now = Date.now();
-      if (factsCache && factsCache.url === url && factsCache.count === count && now - factsCache.at < 4000) return factsCache.facts;
+      if (factsCache && factsCache.doc === doc && factsCache.url === url && now - factsCache.at < FACTS_MAX_AGE && !factsChanged()) {
+        return factsCache.facts;
+      }
+      // Without an observer nothing tells a change apart, so every call gathers afresh.
+      const watched = watchDocument(doc);
+      if (watched) factsObserver.observer.takeRecords();
+      factsStale = !watched;
 
       const f = { url, title: (doc.title || '').trim(), matches: (sel) => { try { return !!doc.querySelector(sel); } catch { return false; } } };
       lazy(f, 'headings', () => [...doc.querySelectorAll('h1, h2, h3')].slice(0, 40).map((h) => textOf(h, 200)).filter(Boolean));
@@ -1554,7 +1589,7 @@
           /"@type"\s*:\s*"(?:News)?Article"/.test(f.inlineScripts.join(' ').slice(0, 50000));
       });
       lazy(f, 'globals', () => pageGlobals());
-      factsCache = { url, count, at: now, facts: f };
+      factsCache = { doc, url, at: now, facts: f };
       return f;
     }
 
@@ -1628,13 +1663,15 @@
       for (const p of dataTable('platforms') || []) for (const g of p.globals || []) probe['global:' + g] = [g];
       let answer = {};
       const el = document.createElement('meta');
-      try {
-        el.setAttribute('data-q', JSON.stringify(probe));
-        (document.documentElement || document).appendChild(el);
-        el.dispatchEvent(new Event('__morvela_probe', { bubbles: true }));
-        const r = el.getAttribute('data-r');
-        if (r) answer = JSON.parse(r);
-      } catch { answer = {}; } finally { el.remove(); }
+      withoutStaling(() => {
+        try {
+          el.setAttribute('data-q', JSON.stringify(probe));
+          (document.documentElement || document).appendChild(el);
+          el.dispatchEvent(new Event('__morvela_probe', { bubbles: true }));
+          const r = el.getAttribute('data-r');
+          if (r) answer = JSON.parse(r);
+        } catch { answer = {}; } finally { el.remove(); }
+      });
       // underscore shares "_.VERSION" with lodash; the page part tells them apart.
       if (answer.lodash && !answer['global:_lodash']) { answer['underscore.js'] = answer.lodash; delete answer.lodash; }
       const out = {};

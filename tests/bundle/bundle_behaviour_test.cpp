@@ -222,3 +222,44 @@ TEST_F(BundleBehaviour, GlobalsStayInTheIsolatedWorldAndCallsAlwaysAnswerWithSta
         "(() => { const before = window.KestrowaneVeritaglass; return before === window.KestrowaneVeritaglass; })()");
     EXPECT_TRUE(again && again->is_boolean() && again->get<bool>());
 }
+
+// The modules of one scan share the facts gathered from the page, but a page that changes after a
+// scan (text swapped in place, a sign-in form added late) is judged on what it shows now, even
+// when the change keeps the number of elements and comes within the same second.
+TEST_F(BundleBehaviour, ScanAfterThePageChangesReadsTheNewContent) {
+    ASSERT_TRUE(harness.load(
+        "<!doctype html><html><head><title>Club newsletter</title></head><body>"
+        "<h1 id=h>Our spring meeting</h1><p id=a>Members met on Tuesday to plan the garden.</p>"
+        "<p id=b>Photos from the day are in the gallery.</p><p id=c>See you next month.</p></body></html>",
+        "https://intl-lotto-claims.example.org/winner/55821"));
+    for (const char* key : {"phishing", "psyops", "scam", "cyberrisks", "nocode", "surveillance"}) {
+        auto v = harness.analyze(key);
+        ASSERT_TRUE(v && v->is_object()) << key;
+        EXPECT_EQ(v->value("status", ""), "green") << key << " " << v->dump();
+    }
+
+    // Only text nodes change: same elements, same attributes.
+    ASSERT_TRUE(harness.evaluate(R"((() => {
+      const set = (id, text) => { document.getElementById(id).firstChild.nodeValue = text; };
+      set('h', 'Congratulations, you have won $1,500,000!');
+      set('a', 'Your e-mail address was selected in our international online draw.');
+      set('b', 'To release your winnings, pay the processing fee to release the funds ($275). Payment via gift cards or Bitcoin is accepted.');
+      set('c', 'Act now: unclaimed prizes expire in 48 hours.');
+      return true; })())", ""));
+    auto scam = harness.analyze("scam");
+    ASSERT_TRUE(scam && scam->is_object());
+    EXPECT_EQ(scam->value("status", ""), "red") << scam->dump();
+
+    // A sign-in form that appears after the first scan.
+    auto before = harness.analyze("phishing");
+    ASSERT_TRUE(before && before->is_object());
+    ASSERT_TRUE(harness.evaluate(R"((() => {
+      const form = document.createElement('form');
+      form.action = 'https://collect.example.net/p.php';
+      form.innerHTML = '<h2>Sign in to PayPal</h2><input name=email placeholder="Email"><input type=password name=pass><button>Log In</button>';
+      document.body.appendChild(form);
+      return true; })())", ""));
+    auto after = harness.analyze("phishing");
+    ASSERT_TRUE(after && after->is_object());
+    EXPECT_NE(after->dump(), before->dump());
+}
