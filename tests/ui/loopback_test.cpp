@@ -90,6 +90,15 @@ protected:
             return tab->title.get() == title && !tab->isLoading.get();
         });
     }
+    // Types the loopback page's address into the address field, presses Return and waits for the
+    // page; the tab it loaded in, or none when it did not load.
+    std::shared_ptr<BrowserTab> typeLoopbackAddress(BrowserView& view) {
+        auto& address = view.navigationBar().addressField();
+        address.set_text(server.url("/"));
+        pressReturn(address);
+        auto tab = view.store()->activeTab();
+        return loaded(view, tab, "Loopback page") ? tab : nullptr;
+    }
     Server server;
 };
 
@@ -104,10 +113,8 @@ TEST_F(LoopbackWindowTest, NavigatingFromTheAddressFieldLoadsTheLoopbackPage) {
     auto& view = window();
     auto store = view.store();
     auto& address = view.navigationBar().addressField();
-    address.set_text(server.url("/"));
-    pressReturn(address);
-    auto tab = store->activeTab();
-    ASSERT_TRUE(loaded(view, tab, "Loopback page"));
+    auto tab = typeLoopbackAddress(view);
+    ASSERT_TRUE(tab);
     EXPECT_EQ(server.hits("/"), 1);
     EXPECT_FALSE(tab->isStartPage.get());
 
@@ -182,11 +189,8 @@ TEST_F(LoopbackWindowTest, LanguageSwitchInTheSettingsWindowScansThePageAgain) {
     settings->autoScan = automatic;
     auto& view = window();
     auto store = view.store();
-    auto& address = view.navigationBar().addressField();
-    address.set_text(server.url("/"));
-    pressReturn(address);
-    auto tab = store->activeTab();
-    ASSERT_TRUE(loaded(view, tab, "Loopback page"));
+    auto tab = typeLoopbackAddress(view);
+    ASSERT_TRUE(tab);
     auto landed = [&](bool russian) {
         for (auto m : automatic) {
             const auto result = tab->analysis->result(m);
