@@ -199,8 +199,22 @@
     }
     // The registrable domain ("eTLD+1") of a host name as the URL parser gives it (lower case,
     // IDN labels in punycode); IP addresses and single labels have none.
+    // Hosts recur all over a page (its own, its CDNs): each is split once per scan of a world.
+    const splitHosts = new Map();
     function splitHost(host) {
-      host = String(host || '').toLowerCase().replace(/\.+$/, '');
+      const key = String(host || '');
+      let parts = splitHosts.get(key);
+      if (!parts) {
+        if (splitHosts.size >= 4000) splitHosts.clear();
+        // Frozen: every caller shares the one answer.
+        parts = Object.freeze(splitHostNow(key));
+        Object.freeze(parts.sub);
+        splitHosts.set(key, parts);
+      }
+      return parts;
+    }
+    function splitHostNow(host) {
+      host = host.toLowerCase().replace(/\.+$/, '');
       if (!host || ipKind(host)) return { host, suffix: '', registrable: host, label: host, sub: [] };
       const labels = host.split('.');
       const { rules, exceptions } = pslRules(labels[labels.length - 1]);
@@ -232,7 +246,17 @@
     // what dominates when a page has thousands of resource addresses.
     // (No optional groups: those drop WebKit's regular-expression compiler to its interpreter.)
     const ABSOLUTE = /^(https?):\/\/([^/?#]*)([^?#]*)/i;
+    // The same addresses reach several detectors (resources, assets, requests): each is read once.
+    const liteUrls = new Map();
     function liteUrl(u) {
+      if (typeof u !== 'string') return liteUrlNow(u);
+      if (liteUrls.has(u)) return liteUrls.get(u);
+      if (liteUrls.size >= 8000) liteUrls.clear();
+      const lite = liteUrlNow(u);
+      liteUrls.set(u, lite && Object.freeze(lite));
+      return lite;
+    }
+    function liteUrlNow(u) {
       const m = ABSOLUTE.exec(u);
       if (!m) return null;
       let authority = m[2];
@@ -374,7 +398,9 @@
     // inside a fraud-awareness passage. Returns [{id, count, sample}].
     function matchRules(text, rules, { negation = true, awareness = false } = {}) {
       const hits = [];
+      const form = textForm(text);
       for (const rule of rules) {
+        if (!passes(gateOf(rule.re.source), form)) continue;
         // Rules written with the "g" flag are compiled once and reused.
         const re = rule.re.global ? rule.re : new RegExp(rule.re.source, rule.re.flags + 'g');
         re.lastIndex = 0;
@@ -398,7 +424,65 @@
     // A whole-word regular expression for Latin or Cyrillic words. Plain character classes rather
     // than Unicode properties or look-behind: WebKit's regular-expression compiler handles these,
     // and the others fall back to a much slower interpreter on long page texts.
-    const wordRe = (body, flags = 'i') => new RegExp(`(?:^|[^a-zа-яё0-9])(?:${body})(?![a-zа-яё0-9])`, flags);
+    const wordSource = (body) => `(?:^|[^a-zа-яё0-9])(?:${body})(?![a-zа-яё0-9])`;
+    const wordRe = (body, flags = 'i') => new RegExp(wordSource(body), flags);
+
+    // ---- Literal gates ---------------------------------------------------------------------------
+    // A new page is a new script world, and there every regular expression is compiled afresh:
+    // compiling one costs far more than looking for a few words in a text. Each expression of the
+    // rules and data tables has a gate, worked out from its source when the data tables are
+    // generated: [alphabet ("c" Cyrillic, "l" Latin or ""), 1 when its strings are to be looked
+    // for, ...lower-case strings], where every match contains one of the strings and all of them
+    // are written in the alphabet. Where a text lacks that alphabet or holds none of the strings,
+    // the expression cannot match it and is neither compiled nor run. The gates of the data tables
+    // sit in their entries; those of the rules below in the "gates" table, by source. An
+    // expression without a gate is always run.
+    const CYRILLIC = /[а-яё]/i;
+    const LATIN = /[a-z]/i;
+    let ruleGates;
+    function gateOf(source) {
+      if (ruleGates === undefined) ruleGates = dataTable('gates') || null;
+      const gate = ruleGates && ruleGates[source];
+      return Array.isArray(gate) ? gate : null;
+    }
+    // A text as the gates read it: its lower-case form and alphabets, found when first asked for.
+    // Long texts (the page's text) keep theirs for the scan; short ones are cheap to read again.
+    const textForms = new Map();
+    function textForm(text) {
+      text = String(text);
+      if (text.length < 512) return { text, lower: null, c: undefined, l: undefined };
+      let form = textForms.get(text);
+      if (!form) {
+        if (textForms.size >= 16) textForms.clear();
+        form = { text, lower: null, c: undefined, l: undefined };
+        textForms.set(text, form);
+      }
+      return form;
+    }
+    // False when an expression behind this gate cannot match the text of `form`.
+    function passes(gate, form) {
+      if (!Array.isArray(gate)) return true;
+      const alphabet = gate[0];
+      if (alphabet === 'c' || alphabet === 'l') {
+        if (form[alphabet] === undefined) form[alphabet] = (alphabet === 'c' ? CYRILLIC : LATIN).test(form.text);
+        if (!form[alphabet]) return false;
+      }
+      if (!gate[1]) return true;
+      if (form.lower === null) form.lower = form.text.toLowerCase();
+      for (let k = 2; k < gate.length; k++) if (form.lower.includes(gate[k])) return true;
+      return false;
+    }
+    // Expressions built from strings (rule sources, data tables), compiled once per world.
+    const compiledSources = new Map();
+    function regexOf(source, flags = '') {
+      const key = flags + '/' + source;
+      if (!compiledSources.has(key)) {
+        let re = null;
+        try { re = new RegExp(source, flags); } catch {}
+        compiledSources.set(key, re);
+      }
+      return compiledSources.get(key);
+    }
 
     // ------------------------------------------------------------------------------------------
     // Data tables (shared-analysis-bundle.js), parsed on first use
@@ -411,14 +495,21 @@
       const list = window.__morvelaTrustedEmailDomains;
       return Array.isArray(list) ? list : [];
     }
-    // Folded names of the trusted e-mail services (label of each registrable domain), built once.
-    const trustedSkeletons = new WeakMap();
-    function trustedLabels(trusted) {
-      if (!trustedSkeletons.has(trusted)) {
-        trustedSkeletons.set(trusted, trusted.map((d) => { const label = splitHost(d).label; return { label, skel: skeleton(label) }; }));
+    // Folded names of the trusted e-mail services (the label of each registrable domain), each
+    // worked out when first needed: there are hundreds of them.
+    const trustedFolds = new Map();
+    function trustedLabel(domain) {
+      let t = trustedFolds.get(domain);
+      if (!t) {
+        const label = splitHost(domain).label;
+        t = { label, skel: skeleton(label) };
+        trustedFolds.set(domain, t);
       }
-      return trustedSkeletons.get(trusted);
+      return t;
     }
+    // Whether a trusted domain's folded name could be `skel`: its name is one of its labels, and
+    // folding never makes a plain ASCII label longer.
+    const mayFoldTo = (domain, skel) => !/^[\x00-\x7f]*$/.test(domain) || domain.split('.').some((l) => l.length >= skel.length);
 
     // ==========================================================================================
     // Phishing
@@ -466,12 +557,16 @@
       const labelSkel = skeleton(unicodeLabel(label));
       const tokens = label.split(/[-\d]+/).filter(Boolean);
       const subLabels = parts.sub.map((s) => s.toLowerCase());
+      const subTokens = subLabels.flatMap((x) => x.split(/[-\d]+/));
+      const subDomains = parts.sub.join('.');
+      const splitLabel = label.includes('-') || /\d/.test(label);
       const seen = new Set();
       const add = (code, weight, brand) => { if (!seen.has(code + brand)) { seen.add(code + brand); out.push({ code, weight, brand }); } };
       for (const b of brands) {
         if (official(b)) return [];
-        for (const bl of b.labels) {
-          const blSkel = skeletonOf(bl);
+        for (let i = 0; i < b.labels.length; i++) {
+          const bl = b.labels[i];
+          const blSkel = b.skeletons ? b.skeletons[i] : skeletonOf(bl);
           if (label === bl) {
             // Brands own their name under many country suffixes; under a suffix anyone can get
             // for free or for nothing, the bare name is an imitation.
@@ -483,7 +578,7 @@
             const d = editDistance(labelSkel, blSkel, 2);
             if (d === 1 || (d === 2 && bl.length >= 9)) { add('brand-lookalike', 0.55, b.name); continue; }
           }
-          if (label.includes('-') || /\d/.test(label)) {
+          if (splitLabel) {
             const hit = tokens.includes(bl) || (b.distinct && tokens.some((t) => t.startsWith(bl) && t.length > bl.length) && bl.length >= 5);
             if (hit) { add('brand-lookalike', 0.5, b.name); add('hyphenated-brand-like', 0.2, ''); continue; }
           } else if (b.distinct && bl.length >= 5 && label.includes(bl) && label !== bl) {
@@ -493,8 +588,7 @@
             }
           }
           // The brand or its own domain as a subdomain of somebody else's domain.
-          const subTokens = subLabels.flatMap((x) => x.split(/[-\d]+/));
-          if (subLabels.includes(bl) || (b.distinct && subTokens.includes(bl)) || b.domains.some((d) => parts.sub.join('.').includes(d))) {
+          if (subLabels.includes(bl) || (b.distinct && subTokens.includes(bl)) || b.domains.some((d) => subDomains.includes(d))) {
             add('brand-lookalike', 0.5, b.name);
           }
         }
@@ -502,7 +596,9 @@
       // Look-alikes of trusted e-mail services: exact skeleton matches only (their names are often
       // ordinary words, so edit distance would catch honest sites).
       if (!out.length && label.length >= 5) {
-        for (const t of trustedLabels(trusted)) {
+        for (const d of trusted) {
+          if (!mayFoldTo(d, labelSkel)) continue;
+          const t = trustedLabel(d);
           if (t.label.length < 5 || t.label === label) continue;
           if (t.skel === labelSkel) { add('brand-lookalike', 0.55, t.label.charAt(0).toUpperCase() + t.label.slice(1)); break; }
         }
@@ -531,8 +627,8 @@
           const uni = unicodeLabel(raw);
           const scripts = scriptsOf(uni);
           const skel = skeleton(uni);
-          const knownSkeleton = brands.some((b) => b.labels.some((l) => skeletonOf(l) === skel)) ||
-            trustedLabels(trusted).some((t) => t.skel === skel);
+          const knownSkeleton = brands.some((b) => b.labels.some((l, i) => (b.skeletons ? b.skeletons[i] : skeletonOf(l)) === skel)) ||
+            trusted.some((d) => mayFoldTo(d, skel) && trustedLabel(d).skel === skel);
           if ((scripts.has('latin') && scripts.size > 1) || knownSkeleton) { add('punycode-homograph', 0.55); break; }
         }
         const tld = parts.suffix.split('.').pop();
@@ -571,19 +667,24 @@
     // Words of the sign-in screen itself; an ambiguous brand word ("outlook") counts only next to them.
     const LOGIN_SCREEN_WORDS = /sign\s?in|log\s?in|log\s?on|password|account|web\s?app|e-?mail|mail|вход|войти|пароль|почт|аккаунт/i;
 
+    // The sources of the whole-word expressions naming a brand: its own words, and the ambiguous
+    // ones that count only on a sign-in line.
+    function brandPattern(b) {
+      const esc = (w) => w.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+      const ambiguous = new Set(b.ambiguous || []);
+      const words = [...new Set([...b.text, b.name.toLowerCase()])].filter((w) => !ambiguous.has(w)).map(esc);
+      return { re: wordSource(words.join('|')), weak: ambiguous.size ? wordSource([...ambiguous].map(esc).join('|')) : null };
+    }
     const brandPatterns = new Map();
     function brandMentions(text, brands) {
       const clean = String(text || '').replace(THIRD_PARTY_MENTION, ' ').replace(REFERENCE_MENTION, ' ');
       const found = [];
+      const form = textForm(clean);
       for (const b of brands) {
-        if (!brandPatterns.has(b.name)) {
-          const esc = (w) => w.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
-          const ambiguous = new Set(b.ambiguous || []);
-          const words = [...new Set([...b.text, b.name.toLowerCase()])].filter((w) => !ambiguous.has(w)).map(esc);
-          brandPatterns.set(b.name, { re: wordRe(words.join('|')), weak: ambiguous.size ? wordRe([...ambiguous].map(esc).join('|')) : null });
-        }
+        if (!brandPatterns.has(b.name)) brandPatterns.set(b.name, brandPattern(b));
         const p = brandPatterns.get(b.name);
-        if (p.re.test(clean) || (p.weak && clean.split('\n').some((line) => p.weak.test(line) && LOGIN_SCREEN_WORDS.test(line.replace(p.weak, ' '))))) found.push(b);
+        if ((passes(b.gate, form) && regexOf(p.re, 'i').test(clean)) || (p.weak && passes(b.weakGate, form) &&
+            clean.split('\n').some((line) => regexOf(p.weak, 'i').test(line) && LOGIN_SCREEN_WORDS.test(line.replace(regexOf(p.weak, 'i'), ' '))))) found.push(b);
       }
       return found;
     }
@@ -949,8 +1050,11 @@
     function narrativeHits(text, rules) {
       let count = 0;
       const distinct = new Set();
+      const form = textForm(text);
       for (const r of rules) {
-        const re = new RegExp(r.re.source, 'gi');
+        if (!passes(gateOf(r.re.source), form)) continue;
+        const re = regexOf(r.re.source, 'gi');
+        re.lastIndex = 0;
         let m;
         while ((m = re.exec(text)) && count < 60) {
           const lead = /^[^a-zа-яё0-9]/i.test(m[0]) ? 1 : 0;
@@ -978,7 +1082,10 @@
       const bangs = (head.match(/!/g) || []).length;
       return inHead >= 1 || inText >= 3 || bangs >= 3;
     }
-    const countHits = (text, rules) => rules.reduce((n, r) => n + (text.match(new RegExp(r.re.source, 'gi')) || []).length, 0);
+    const countHits = (text, rules) => {
+      const form = textForm(text);
+      return rules.reduce((n, r) => n + (passes(gateOf(r.re.source), form) ? (text.match(regexOf(r.re.source, 'gi')) || []).length : 0), 0);
+    };
 
     function detectPsyops(f) {
       const host = hostOf(f.url);
@@ -1000,9 +1107,11 @@
       if (shoutingTitle(f.title) || shoutingTitle(headline)) add('shouting-title', 0.15);
       if (punctuationHype(f.title, f.headings.slice(0, 8), f.text)) add('punctuation-hype', 0.12);
       const body = (f.title + '\n' + f.headings.join('\n') + '\n' + f.text).slice(0, 50000);
-      const words = Math.max(1, body.split(/\s+/).length);
       const [them] = narrativeHits(body, US_VS_THEM);
-      const themWeight = them >= 3 || (them >= 2 && words < 600) ? Math.min(0.4, 0.2 + 0.03 * them) : 0;
+      // Two phrases weigh as much as three on a short page (splitting a long text into words is
+      // costly, so it is counted only when it decides).
+      const shortPage = () => body.split(/\s+/).length < 600;
+      const themWeight = them >= 3 || (them >= 2 && shortPage()) ? Math.min(0.4, 0.2 + 0.03 * them) : 0;
       // State narratives in the page's own voice (the enemy named as a "regime", "neo-Nazis",
       // "the collective West"): one phrase may be a quotation; several distinct ones, repeated,
       // are the page's framing, and they are the sharpest form of "us versus them".
@@ -1034,16 +1143,31 @@
     let vulnIndex = null;
     function vulnerabilityIndex() {
       if (vulnIndex) return vulnIndex;
-      const table = dataTable('vulns') || {};
-      const compile = (list) => list.map((p) => {
-        try { return new RegExp(p.replace(/§§version§§/g, VERSION_RE)); } catch { return null; }
-      }).filter(Boolean);
-      vulnIndex = Object.entries(table).map(([key, lib]) => ({
-        key, name: lib.n, uri: compile(lib.u), file: compile(lib.f), content: compile(lib.c), vulns: lib.v, packages: lib.p || [],
-      }));
+      vulnIndex = librariesOf(dataTable('vulns') || {});
       return vulnIndex;
     }
+    // The libraries of the vulnerability table with the sources of their version patterns; each
+    // pattern is compiled when a text could match it (see `versionIn`).
+    function librariesOf(table) {
+      const patterns = (list, gates) => (list || []).map((p, i) => ({ source: p.replace(/§§version§§/g, VERSION_RE), gate: gates && gates[i] }));
+      return Object.entries(table).map(([key, lib]) => ({
+        key, name: lib.n, uri: patterns(lib.u, lib.ug), file: patterns(lib.f, lib.fg), content: patterns(lib.c, lib.cg),
+        vulns: lib.v, packages: lib.p || [],
+      }));
+    }
     const firstGroup = (re, s) => { const m = re.exec(s); return m ? (m.slice(1).find((g) => g && /^\d/.test(g)) || null) : null; };
+    // The version captured by the first of the patterns that matches `s`.
+    function versionIn(patterns, s) {
+      if (!patterns.length) return null;
+      const form = textForm(s);
+      for (const { source, gate } of patterns) {
+        if (!passes(gate, form)) continue;
+        const re = regexOf(source);
+        const v = re && firstGroup(re, s);
+        if (v) return v;
+      }
+      return null;
+    }
 
     // Public CDNs name the package and its version in the path: jsDelivr "npm/NAME@VER",
     // unpkg "NAME@VER", cdnjs and Google "libs/NAME/VER", and a few vendors' own CDNs.
@@ -1100,9 +1224,7 @@
         const file = path.split(/[?#]/)[0].split('/').pop();
         let matched = false;
         for (const lib of index) {
-          let v = null;
-          for (const re of lib.uri) if ((v = firstGroup(re, path))) break;
-          if (!v) for (const re of lib.file) if ((v = firstGroup(re, file))) break;
+          const v = versionIn(lib.uri, path) || versionIn(lib.file, file);
           if (v) { note(lib, v, 'script address'); matched = true; }
         }
         if (!matched) {
@@ -1114,10 +1236,8 @@
       for (const code of f.inlineCode) {
         const head = code.slice(0, 4000);
         for (const lib of index) {
-          for (const re of lib.content) {
-            const v = firstGroup(re, head);
-            if (v) { note(lib, v, 'file banner'); break; }
-          }
+          const v = versionIn(lib.content, head);
+          if (v) note(lib, v, 'file banner');
         }
       }
       for (const [key, version] of Object.entries(f.globals || {})) {
@@ -1138,23 +1258,26 @@
       const seen = new Set();
       const push = (cms, version) => { if (cms && version && !seen.has(cms.name)) { seen.add(cms.name); out.push({ cms, version }); } };
       for (const gen of f.generators) {
+        const g = gen.trim();
         for (const cms of table) {
-          const m = new RegExp(cms.generator, 'i').exec(gen.trim());
+          const m = passes(cms.gate, textForm(g)) && regexOf(cms.generator, 'i').exec(g);
           if (m && m[1]) { push(cms, m[1].replace(/\.$/, '')); break; }
         }
       }
-      const assets = f.assets.filter(Boolean).map((a) => a.replace(/\\\//g, '/'));
+      const assets = f.assets.filter(Boolean).map((a) => (a.includes('\\/') ? a.replace(/\\\//g, '/') : a));
       const code = f.inlineCode.join('\n').slice(0, 200000).replace(/\\\//g, '/');
       if (!seen.has('WordPress')) {
         const versions = new Map();
         for (const a of [...assets, ...(code.includes('wp-includes') ? code.match(/[^"'\s]*\/wp-includes\/[^"'\s]*/g) || [] : [])]) {
-          const m = WP_CORE_ASSET.exec(a);
+          const m = a.includes('/wp-includes/') && WP_CORE_ASSET.exec(a);
           if (m) versions.set(m[1], (versions.get(m[1]) || 0) + 1);
         }
         const best = [...versions.entries()].sort((a, b) => b[1] - a[1])[0];
         if (best) push(byName('WordPress'), best[0]);
       }
-      const paths = assets.map((a) => { const u = liteUrl(a.startsWith('//') ? 'https:' + a : a); return u ? u.path : a.split(/[?#]/)[0]; });
+      // Only addresses naming those folders can show them (a path is part of its address).
+      const paths = assets.filter((a) => a.includes('/media/jui/') || a.includes('misc/drupal.js'))
+        .map((a) => { const u = liteUrl(a.startsWith('//') ? 'https:' + a : a); return u ? u.path : a.split(/[?#]/)[0]; });
       if (!seen.has('Joomla') && paths.some((p) => /\/media\/jui\/(?:js|css)\//.test(p))) push(byName('Joomla'), '3.x');
       if (!seen.has('Drupal') && (paths.some((p) => /(?:^|\/)misc\/drupal\.js$/.test(p) && !/\/core\/misc\//.test(p)) || /jQuery\.extend\(\s*Drupal\.settings/.test(code))) push(byName('Drupal'), '7');
       return out;
@@ -1231,6 +1354,9 @@
       }
       const pageHost = hostOf(f.url);
       const assetHostList = [...assetHosts];
+      // One text per list, so each marker is looked for with one search (no marker holds a line break).
+      const assetHostText = assetHostList.join('\n');
+      const assetPathText = assetPaths.join('\n');
       // One walk of the document with every builder's markup selector tells whether any of them
       // is worth testing on its own (most pages carry none).
       const combined = platformSelectors(platforms);
@@ -1239,7 +1365,8 @@
         if (seen.has(p.name)) continue;
         let evidence = null;
         for (const gen of f.generators) {
-          if (new RegExp(p.generator, 'i').test(gen.trim())) {
+          const g = gen.trim();
+          if (passes(p.gate, textForm(g)) && regexOf(p.generator, 'i').test(g)) {
             const v = /(\d+(?:\.\d+)+)/.exec(gen);
             evidence = v ? v[1] : 'generator tag';
             break;
@@ -1248,11 +1375,11 @@
         if (!evidence && p.hosts) {
           // A domain matches itself and its subdomains; a bare label ("b24site") any host naming it.
           const h = p.hosts.find((d) => (d.includes('.') ? hostMatches(pageHost, d) || assetHostList.some((a) => hostMatches(a, d))
-            : pageHost.includes(d) || assetHostList.some((a) => a.includes(d))));
+            : pageHost.includes(d) || assetHostText.includes(d)));
           if (h) evidence = h;
         }
         if (!evidence && p.paths) {
-          const path = p.paths.find((x) => assetPaths.some((a) => a.includes(x)));
+          const path = p.paths.find((x) => assetPathText.includes(x));
           if (path) evidence = path.replace(/^\/|\/$/g, '');
         }
         if (!evidence && p.selectors && anyMarkup) {
@@ -1276,19 +1403,30 @@
     function trackerFor(url) {
       if (!trackerIndex) {
         const byHost = new Map();
-        const byPath = [];
+        // Address prefixes ("host/path") grouped by their host, which is compared without "www."
+        // on both sides.
+        const byPath = new Map();
         const owners = new Map();
         for (const t of dataTable('trackers') || []) {
           for (const h of t.hosts || []) if (!byHost.has(h)) byHost.set(h, t.name);
-          for (const p of t.paths || []) byPath.push([p.toLowerCase(), t.name]);
+          for (const raw of t.paths || []) {
+            const p = raw.toLowerCase().replace(/^www\./, '');
+            const host = p.split('/')[0];
+            if (!byPath.has(host)) byPath.set(host, []);
+            byPath.get(host).push([p, t.name]);
+          }
           if (t.owner) owners.set(t.name, t.owner);
         }
         trackerIndex = { byHost, byPath, owners };
       }
       const u = liteUrl(url);
       if (!u) return null;
-      const hostPath = (u.host.startsWith('www.') ? u.host.slice(4) : u.host) + u.path.toLowerCase();
-      for (const [p, name] of trackerIndex.byPath) if (hostPath.startsWith(p)) return name;
+      const bare = u.host.startsWith('www.') ? u.host.slice(4) : u.host;
+      const prefixes = trackerIndex.byPath.get(bare);
+      if (prefixes) {
+        const hostPath = bare + u.path.toLowerCase();
+        for (const [p, name] of prefixes) if (hostPath.startsWith(p)) return name;
+      }
       if (trackerCache.has(u.host)) return trackerCache.get(u.host);
       let name = null;
       // The host itself, then each parent domain: "a.b.example.com", "b.example.com", ...
@@ -1335,6 +1473,10 @@
       const score = Math.min(0.95, x);
       return verdict(groups.length ? lightFor(x, 0.65, 0.28) : 'green', score, reasons, frameState.consentDenied ? ['cookie-refusal-seen'] : []);
     }
+
+    // The sources of the rules' expressions, for the data generator that works out their gates.
+    const ruleSources = () =>
+      [...new Set([...URGENCY_RULES, ...Object.values(SCAM_RULES).flat(), ...US_VS_THEM, ...MANIPULATIVE, ...NARRATIVE].map((r) => r.re.source))];
 
     function verdict(status, score, reasons, findings = []) {
       const s = round2(clamp01(score || 0));
@@ -1424,6 +1566,14 @@
       return parts.join('').replace(/[ \t\u00a0]{2,}|[\t\u00a0]/g, ' ').slice(0, TEXT_LIMIT);
     }
     const textOf = (el, max = 300) => (el ? (el.textContent || '').replace(/\s+/g, ' ').trim().slice(0, max) : '');
+    // Whether an element's text (its textContent) is longer than `limit`, without building the text
+    // of a large block.
+    function textLongerThan(el, limit) {
+      const walker = document.createTreeWalker(el, NodeFilter.SHOW_TEXT);
+      let length = 0;
+      for (let n = walker.nextNode(); n; n = walker.nextNode()) if ((length += n.nodeValue.length) > limit) return true;
+      return false;
+    }
 
     const CARD_NAME = /card.?num|cc.?num|cardnumber|ccnum|pan\b|номер.?карт|credit.?card|debit.?card/i;
     const CVV_NAME = /cvv|cvc|csc|security.?code|cvn|код.?безопасност/i;
@@ -1469,7 +1619,13 @@
       factsStale = !watched;
 
       const f = { url, title: (doc.title || '').trim(), matches: (sel) => { try { return !!doc.querySelector(sel); } catch { return false; } } };
-      lazy(f, 'headings', () => [...doc.querySelectorAll('h1, h2, h3')].slice(0, 40).map((h) => textOf(h, 200)).filter(Boolean));
+      lazy(f, 'headings', () => {
+        // Only the first forty are read: the rest are never wrapped for this world.
+        const all = doc.querySelectorAll('h1, h2, h3');
+        const out = [];
+        for (let i = 0; i < all.length && i < 40; i++) out.push(textOf(all[i], 200));
+        return out.filter(Boolean);
+      });
       lazy(f, 'text', () => pageText(doc.body || doc.documentElement));
       lazy(f, 'forms', () => {
         const forms = [];
@@ -1608,7 +1764,7 @@
       const HEADING = 'h1, h2, h3, h4, legend, [role=heading]';
       let box = form;
       for (let up = form.parentElement, i = 0; up && i < 4 && up !== document.body && !box.querySelector(HEADING); up = up.parentElement, i++) {
-        if ((up.textContent || '').length > 1500) break;
+        if (textLongerThan(up, 1500)) break;
         box = up;
       }
       const pageSite = registrableOf(location.hostname);
@@ -1790,7 +1946,8 @@
     const internals = {
       splitHost, registrableOf, ipKind, punycodeDecode, unicodeLabel, skeleton, scriptsOf, editDistance, compareVersions,
       inRange, matchRules, phishingUrlSignals, brandUrlSignals, brandMentions, shoutingTitle, punctuationHype, detectors: DETECTORS,
-      detectLibraries, trackerFor, knownTracker, REFUSE_TEXT, combine, isRefusalControl,
+      detectLibraries, trackerFor, knownTracker, REFUSE_TEXT, combine, isRefusalControl, ruleSources, brandPattern, librariesOf,
+      gatePasses: (gate, text) => passes(gate, textForm(text)),
       // Benchmarks time the gathering of page facts too, not only the first call of a burst.
       forgetPageFacts: () => { factsCache = null; },
       pageFacts: () => gatherFacts(),

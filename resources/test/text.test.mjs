@@ -131,6 +131,12 @@ test('trackers: names follow the browser grouping; the capture list matches the 
   assert.equal(I.trackerFor('https://mc.yandex.ru/watch/1'), 'Yandex Metrica');
   assert.equal(I.trackerFor('https://www.facebook.com/tr?id=1'), 'Meta Pixel');
   assert.equal(I.trackerFor('https://www.facebook.com/profile'), null);
+  // Address prefixes are compared without "www." on both sides: Google's collection endpoints on
+  // www.google.com are trackers, its search pages are not.
+  assert.equal(I.trackerFor('https://www.google.com/ccm/collect?en=page_view'), 'Google Analytics / Tag Manager');
+  assert.equal(I.trackerFor('https://google.com/g/collect?v=2'), 'Google Analytics / Tag Manager');
+  assert.equal(I.trackerFor('https://www.google.com/pagead/1p-user-list/1/'), 'Google DoubleClick / AdSense');
+  assert.equal(I.trackerFor('https://www.google.com/search?q=ccm'), null);
   assert.equal(I.trackerFor('https://example.com/google-analytics.com'), null);
   const v = I.detectors.surveillance(facts({ requests: ['https://www.googletagmanager.com/gtag/js?id=G-1', 'https://www.google-analytics.com/g/collect?a=1',
     'https://connect.facebook.net/en_US/fbevents.js', 'https://connect.facebook.net/en_US/fbevents.js', 'https://cdn.example.com/app.js'] }));

@@ -13,6 +13,7 @@ import { readFileSync, writeFileSync, readdirSync, existsSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { domainToASCII } from 'node:url';
+import vm from 'node:vm';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const resources = join(here, '..');
@@ -128,6 +129,194 @@ function isPlainSelector(sel) {
   return /[#.\[]/.test(sel);
 }
 
+// ---- Gates of the bundle's regular expressions: for each expression source, lower-case strings of
+// which every match must contain at least one (null when no such set is known), worked out from the
+// source: literals, groups, alternatives, quantifiers, short classes of plain characters; anything
+// else (other classes, shorthand classes, backreferences) stands for an unknown character, and
+// look-arounds and anchors for nothing. The page looks for these strings before compiling an
+// expression, so the set must never miss a match; it may let through texts that do not match.
+const GATE_SET_MAX = 48;
+export function requiredLiterals(source) {
+  const src = String(source);
+  let i = 0;
+  const ANY = { exact: null, req: null };
+  const EMPTY = { exact: new Set(['']), req: null };
+  const one = (ch) => ({ exact: new Set([ch]), req: new Set([ch]) });
+  const score = (set) => {
+    let min = Infinity;
+    for (const x of set) min = Math.min(min, x.length);
+    return Math.min(min, 5) * 100 - set.size;
+  };
+  const better = (a, b) => (!a ? b : !b ? a : score(b) > score(a) ? b : a);
+  const usable = (set) => (set && set.size && !set.has('') ? set : null);
+  function alternation() {
+    const options = [sequence()];
+    while (src[i] === '|') { i++; options.push(sequence()); }
+    if (options.length === 1) return options[0];
+    let exact = new Set(), req = new Set();
+    for (const o of options) {
+      if (exact && o.exact && exact.size + o.exact.size <= GATE_SET_MAX) for (const x of o.exact) exact.add(x);
+      else exact = null;
+      const r = o.req || usable(o.exact);
+      if (req && r && req.size + r.size <= GATE_SET_MAX) for (const x of r) req.add(x);
+      else req = null;
+    }
+    return { exact, req: usable(req) };
+  }
+  function sequence() {
+    let run = new Set(['']), broken = false, best = null;
+    const close = () => { best = better(best, usable(run)); };
+    while (i < src.length && src[i] !== '|' && src[i] !== ')') {
+      const a = quantified();
+      if (a.exact && run.size * a.exact.size <= GATE_SET_MAX) {
+        const next = new Set();
+        for (const x of run) for (const y of a.exact) next.add(x + y);
+        run = next;
+      } else {
+        close();
+        broken = true;
+        best = better(best, a.req);
+        run = new Set(['']);
+      }
+    }
+    close();
+    return { exact: broken ? null : run, req: best };
+  }
+  function quantified() {
+    const a = atom();
+    let min = 1, max = 1;
+    const c = src[i];
+    if (c === '?') { min = 0; i++; }
+    else if (c === '*') { min = 0; max = Infinity; i++; }
+    else if (c === '+') { max = Infinity; i++; }
+    else if (c === '{') {
+      const m = /^\{(\d+)(,(\d*))?\}/.exec(src.slice(i, i + 24));
+      if (m) { min = +m[1]; max = m[2] ? (m[3] ? +m[3] : Infinity) : min; i += m[0].length; }
+    }
+    if (min === 1 && max === 1) return a;
+    if (src[i] === '?') i++;
+    if (min === 0) return { exact: max === 1 && a.exact && a.exact.size < GATE_SET_MAX ? new Set([...a.exact, '']) : null, req: null };
+    return { exact: null, req: a.req || usable(a.exact) };
+  }
+  function escaped() {
+    const c = src[i++];
+    if (c === undefined) throw new Error('trailing escape');
+    if ('dDwWsS'.includes(c)) return ANY;
+    if (c === 'b' || c === 'B') return EMPTY;
+    if (c === 'p' || c === 'P') { if (src[i] === '{') i = src.indexOf('}', i) + 1; return ANY; }
+    if (c === 'k') { if (src[i] === '<') i = src.indexOf('>', i) + 1; return ANY; }
+    if (/[1-9]/.test(c)) { while (/[0-9]/.test(src[i] || '')) i++; return ANY; }
+    if (c === 'c') { i++; return ANY; }
+    if (c === 'x') { const h = src.slice(i, i + 2); i += 2; return one(String.fromCharCode(parseInt(h, 16))); }
+    if (c === 'u') {
+      if (src[i] === '{') { const end = src.indexOf('}', i); const cp = parseInt(src.slice(i + 1, end), 16); i = end + 1; return one(String.fromCodePoint(cp)); }
+      const h = src.slice(i, i + 4); i += 4; return one(String.fromCharCode(parseInt(h, 16)));
+    }
+    const controls = { n: '\n', t: '\t', r: '\r', f: '\f', v: '\v', 0: '\0' };
+    return one(controls[c] !== undefined ? controls[c] : c);
+  }
+  function characterClass() {
+    // A short class of plain characters ("[ыи]") is a choice of literals; anything else
+    // (ranges, negation, shorthand classes) can be almost any character.
+    const chars = [];
+    let plain = src[i] !== '^';
+    for (; i < src.length && src[i] !== ']'; i++) {
+      if (src[i] === '\\') {
+        const c = src[++i];
+        if (/[a-zA-Z0-9]/.test(c)) plain = false;
+        else chars.push(c);
+      } else if (src[i] === '-' && chars.length && src[i + 1] !== ']') {
+        plain = false;
+      } else {
+        chars.push(src[i]);
+      }
+    }
+    if (src[i] !== ']') throw new Error('unclosed class');
+    i++;
+    return plain && chars.length && chars.length <= 8 ? { exact: new Set(chars), req: new Set(chars) } : ANY;
+  }
+  function atom() {
+    const c = src[i++];
+    if (c === '\\') return escaped();
+    if (c === '[') return characterClass();
+    if (c === '.') return ANY;
+    if (c === '^' || c === '$') return EMPTY;
+    if (c === '(') {
+      let look = false;
+      if (src[i] === '?') {
+        const next = src[i + 1];
+        if (next === ':') i += 2;
+        else if (next === '=' || next === '!') { i += 2; look = true; }
+        else if (next === '<' && (src[i + 2] === '=' || src[i + 2] === '!')) { i += 3; look = true; }
+        else if (next === '<') i = src.indexOf('>', i) + 1;
+        else throw new Error('unknown group');
+      }
+      const inner = alternation();
+      if (src[i] !== ')') throw new Error('unbalanced group');
+      i++;
+      return look ? EMPTY : inner;
+    }
+    if (c === '*' || c === '+' || c === '?' || c === '{' && /^\d/.test(src[i] || '')) throw new Error('stray quantifier');
+    return one(c);
+  }
+  try {
+    const top = alternation();
+    if (i !== src.length) return null;
+    const set = top.req || usable(top.exact);
+    if (!set) return null;
+    // A literal that holds another of the set adds nothing.
+    const list = [...new Set([...set].map((x) => x.toLowerCase()))].sort((a, b) => a.length - b.length);
+    return list.filter((x, k) => !list.slice(0, k).some((y) => x.includes(y)));
+  } catch {
+    return null;
+  }
+}
+// The gate the page uses: [alphabet, search, ...strings]. The alphabet ("c" Cyrillic, "l" Latin)
+// is set when every string is written in it; the strings are looked for only when there are few
+// of them and none is very short (looking for many short strings in a long text costs more than
+// running the expression). Null when neither helps.
+export function gateFor(source) {
+  const literals = requiredLiterals(source);
+  if (!literals) return null;
+  const alphabet = literals.every((x) => /[а-яё]/i.test(x)) ? 'c' : literals.every((x) => /[a-z]/i.test(x)) ? 'l' : '';
+  const search = literals.length <= 12 && literals.every((x) => x.length >= 3);
+  return alphabet || search ? [alphabet, search ? 1 : 0, ...(search ? literals : [])] : null;
+}
+// Adds the gates to the data tables' entries (brands, vulnerability patterns, CMS and builder
+// generator tags) and the brands' folded names, and returns the table of the bundle's own rules, by source. The sources are
+// built by the bundle itself, so they are the strings it checks.
+export function addGates({ brands, vulns, cms, platforms }) {
+  const context = { URL, console, __morvelaTrustedEmailDomains: [] };
+  context.window = context;
+  vm.createContext(context);
+  vm.runInContext(readFileSync(join(resources, 'veritaglass-bundle.js'), 'utf8'), context, { filename: 'veritaglass-bundle.js' });
+  const I = context.KestrowaneVeritaglass.internals;
+  for (const b of brands) {
+    // The look-alike check compares folded names; the brands' own are folded here once.
+    b.skeletons = b.labels.map((l) => I.skeleton(l));
+    const p = I.brandPattern(b);
+    const gate = gateFor(p.re), weak = p.weak && gateFor(p.weak);
+    if (gate) b.gate = gate;
+    if (weak) b.weakGate = weak;
+  }
+  for (const lib of I.librariesOf(vulns)) {
+    for (const [list, key] of [[lib.uri, 'ug'], [lib.file, 'fg'], [lib.content, 'cg']]) {
+      const gates = list.map((x) => gateFor(x.source));
+      if (gates.some(Boolean)) vulns[lib.key][key] = gates.map((g) => g || 0);
+    }
+  }
+  for (const c of [...cms, ...platforms]) {
+    const gate = c.generator && gateFor(c.generator);
+    if (gate) c.gate = gate;
+  }
+  const table = {};
+  for (const source of I.ruleSources()) {
+    const gate = gateFor(source);
+    if (gate) table[source] = gate;
+  }
+  return table;
+}
+
 function main() {
   const check = process.argv.includes('--check');
   const psl = compactPublicSuffixList(readFileSync(pslPath, 'utf8'));
@@ -141,6 +330,7 @@ function main() {
     delete data._source; delete data._licence;
     curated[name] = data;
   }
+  const gates = addGates({ brands: curated.brands.brands, vulns, cms: curated['cms-support'].cms, platforms: curated.platforms.platforms });
   const tables = {
     psl: groupSuffixRules(psl),
     vulns: JSON.stringify(vulns),
@@ -152,6 +342,7 @@ function main() {
     platforms: JSON.stringify(curated.platforms.platforms),
     cms: JSON.stringify(curated['cms-support'].cms),
   };
+  tables.gates = JSON.stringify(gates);
   const header = [
     '// Generated by resources/tools/generate-data.mjs; do not edit by hand.',
     `// Public Suffix List (Debian "publicsuffix", MPL-2.0); Retire.js data via ${retirePkg} ${pkgVersion(retirePkg)}`,
