@@ -249,6 +249,53 @@ TEST_F(BrowserStoreTest, StartUpWithTheHostsBlockAlreadyActiveOpensNoTab) {
     EXPECT_EQ(BrowserStore::create()->hostsIntegrity->hostsPath(), "/etc/hosts");
 }
 
+// At the browser's own start the hosts file is read only after the first frame, so the window has
+// opened its start page by then. A check that finds a redirect drops that page, as if the check had
+// come first; a page the user opened meanwhile is never dropped; a clean file changes nothing.
+TEST_F(BrowserStoreTest, TheFirstHostsCheckAfterTheFirstFrameDropsOnlyAnUntouchedStartPage) {
+    defaults->set("enhancedReadinessConfigured", true);
+    defaults->set("enhancedReadinessEnabled", true);
+    struct Case {
+        const char* hosts;
+        bool openPageFirst;
+        size_t tabsAfter;
+        bool blocked;
+    };
+    const Case cases[] = {
+        {"127.0.0.1 localhost\n203.0.113.9 gmail.com\n", false, 0, true},
+        {"127.0.0.1 localhost\n203.0.113.9 gmail.com\n", true, 1, true},
+        {"127.0.0.1 localhost\n", false, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hosts);
+        ASSERT_TRUE(files::writeAtomically(hostsFile, c.hosts));
+        resetShared();
+        engines.built.clear();
+        StartupGate::hold();
+        auto store = BrowserStore::create({hostsFile});
+        ASSERT_EQ(store->tabs->size(), 1u);
+        EXPECT_TRUE(store->activeTab()->isStartPage.get());
+        EXPECT_FALSE(store->hostsBlockActive());  // not read before the first frame
+        if (c.openPageFirst) store->navigate(std::string("example.com"));
+
+        StartupGate::release();
+        EXPECT_EQ(store->hostsBlockActive(), c.blocked);
+        EXPECT_EQ(store->tabs->size(), c.tabsAfter);
+        if (c.tabsAfter == 0) {
+            EXPECT_EQ(store->activeTab(), nullptr);
+            EXPECT_TRUE(engines.built.empty());
+            // A clean check later opens the start page.
+            ASSERT_TRUE(files::writeAtomically(hostsFile, "127.0.0.1 localhost\n"));
+            store->hostsIntegrity->checkNow();
+            ASSERT_EQ(store->tabs->size(), 1u);
+            EXPECT_TRUE(store->activeTab()->isStartPage.get());
+        } else {
+            EXPECT_NE(store->activeTab(), nullptr);
+            EXPECT_EQ(store->activeTab()->isStartPage.get(), !c.openPageFirst);
+        }
+    }
+}
+
 TEST_F(BrowserStoreTest, ActiveTabIsNoneForAnUnknownID) {
     auto store = BrowserStore::create();
     store->activeTabID = std::string("00000000-0000-0000-0000-000000000000");
