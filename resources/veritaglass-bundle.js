@@ -469,6 +469,16 @@
       }
       if (!gate[1]) return true;
       if (form.lower === null) form.lower = form.text.toLowerCase();
+      // Rules share strings ("account", "payment"): a long text is searched once for each.
+      if (form.text.length >= 512) {
+        const seen = form.seen || (form.seen = new Map());
+        for (let k = 2; k < gate.length; k++) {
+          let found = seen.get(gate[k]);
+          if (found === undefined) seen.set(gate[k], (found = form.lower.includes(gate[k])));
+          if (found) return true;
+        }
+        return false;
+      }
       for (let k = 2; k < gate.length; k++) if (form.lower.includes(gate[k])) return true;
       return false;
     }
@@ -1156,14 +1166,12 @@
       }));
     }
     const firstGroup = (re, s) => { const m = re.exec(s); return m ? (m.slice(1).find((g) => g && /^\d/.test(g)) || null) : null; };
-    // The version captured by the first of the patterns that matches `s`.
-    function versionIn(patterns, s) {
-      if (!patterns.length) return null;
-      const form = textForm(s);
+    // The version captured by the first of the patterns that matches the text of `form`.
+    function versionIn(patterns, form) {
       for (const { source, gate } of patterns) {
         if (!passes(gate, form)) continue;
         const re = regexOf(source);
-        const v = re && firstGroup(re, s);
+        const v = re && firstGroup(re, form.text);
         if (v) return v;
       }
       return null;
@@ -1222,9 +1230,10 @@
         let path = src;
         try { const u = new URL(src, f.url); path = u.href; } catch {}
         const file = path.split(/[?#]/)[0].split('/').pop();
+        const pathForm = textForm(path), fileForm = textForm(file);
         let matched = false;
         for (const lib of index) {
-          const v = versionIn(lib.uri, path) || versionIn(lib.file, file);
+          const v = versionIn(lib.uri, pathForm) || versionIn(lib.file, fileForm);
           if (v) { note(lib, v, 'script address'); matched = true; }
         }
         if (!matched) {
@@ -1234,7 +1243,7 @@
       }
       // Only script code: JSON data blocks and templates can quote anything.
       for (const code of f.inlineCode) {
-        const head = code.slice(0, 4000);
+        const head = textForm(code.slice(0, 4000));
         for (const lib of index) {
           const v = versionIn(lib.content, head);
           if (v) note(lib, v, 'file banner');
