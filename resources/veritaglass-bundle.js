@@ -346,9 +346,29 @@
       return s;
     }
 
+    // Whether two plain-ASCII strings' letter counts differ by more than `limit` in all: each edit
+    // changes them by at most two, so such strings are more than limit / 2 edits apart.
+    const letterCounts = new Int32Array(128);
+    function countsDifferBeyond(a, b, limit) {
+      for (let i = 0; i < a.length; i++) if (a.charCodeAt(i) > 127) return false;
+      for (let i = 0; i < b.length; i++) if (b.charCodeAt(i) > 127) return false;
+      for (let i = 0; i < a.length; i++) letterCounts[a.charCodeAt(i)]++;
+      for (let i = 0; i < b.length; i++) letterCounts[b.charCodeAt(i)]--;
+      let diff = 0;
+      for (const s of [a, b]) {
+        for (let i = 0; i < s.length; i++) {
+          const c = s.charCodeAt(i);
+          diff += Math.abs(letterCounts[c]);
+          letterCounts[c] = 0;
+        }
+      }
+      return diff > limit;
+    }
     // Optimal-string-alignment distance (edits, swaps of neighbours), stopping above `max`.
     function editDistance(a, b, max = 3) {
       if (Math.abs(a.length - b.length) > max) return max + 1;
+      // Most names compared are nothing alike: their letters tell so without the full table.
+      if (countsDifferBeyond(a, b, 2 * max)) return max + 1;
       const rows = [];
       for (let i = 0; i <= a.length; i++) rows.push([i]);
       for (let j = 1; j <= b.length; j++) rows[0][j] = j;
