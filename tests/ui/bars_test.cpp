@@ -4,6 +4,7 @@
 
 #include "platform/files.hpp"
 #include "tests/ui/ui_harness.hpp"
+#include "ui/sheets/module_detail_view.hpp"
 #include "ui/window/security_bar.hpp"
 #include "ui/window/status_bar.hpp"
 #include "ui/window/ui_text.hpp"
@@ -106,6 +107,66 @@ TEST_F(WindowTest, ChipsShowTheActiveTabsResultsAndATapRescans) {
     settle(view);
     click(bar.chip(SecurityModule::scam));
     EXPECT_FALSE(store->analysisInProgress.get());
+}
+
+// The dots are judged by the pixels drawn in the focused window, not by their style classes: a
+// class can sit on the dot while the window still draws another colour.
+TEST_F(WindowTest, StatusDotsAreDrawnInTheirTrafficLightColours) {
+    auto& view = window();
+    auto store = view.store();
+    auto& bar = view.securityBar();
+    struct Case {
+        SecurityModule module;
+        std::optional<LightStatus> status;  // none: no result yet
+        std::string hue;
+    };
+    const std::vector<Case> cases{
+        {SecurityModule::phishing, LightStatus::green, "green"},
+        {SecurityModule::scam, LightStatus::yellow, "yellow"},
+        {SecurityModule::cyberRisks, LightStatus::red, "red"},
+        {SecurityModule::psyOps, std::nullopt, "grey"},
+        {SecurityModule::noCode, LightStatus::pending, "grey"},
+        // Without a verified key the AI modules are disabled whatever the tab holds.
+        {SecurityModule::aiPage, LightStatus::green, "grey"},
+    };
+    auto tab = addPageTab(view, "https://example.org/");
+    tab->analysis.modify([&](PageAnalysisResult& a) {
+        for (const auto& c : cases) {
+            if (c.status) a.modules[c.module] = result(*c.status, "Checked", 5);
+            else a.modules.erase(c.module);
+        }
+    });
+    settle(view);
+    ASSERT_TRUE(focusWindow(view));
+    for (const auto& c : cases) {
+        auto& chip = bar.chip(c.module);
+        const auto colour = drawnColourAt(chip.dot());
+        ASSERT_TRUE(colour) << rawValue(c.module);
+        EXPECT_EQ(colour->hue(), c.hue) << rawValue(c.module) << " chip dot drawn " << *colour;
+    }
+
+    // The detail sheet's large dot, in the sheet's own focused window.
+    for (const auto& c : cases) {
+        if (c.module == SecurityModule::aiPage) continue;
+        store->detailModule = c.module;
+        settle(view);
+        auto* sheet = view.detailSheetWindow();
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_TRUE(focusWindow(*sheet));
+        auto& detail = dynamic_cast<ModuleDetailView&>(sheet->content());
+        ASSERT_TRUE(waitUntil([&] {
+            settle(view);
+            return detail.module() == c.module;
+        })) << rawValue(c.module);
+        const auto colour = drawnColourAt(detail.dot());
+        ASSERT_TRUE(colour) << rawValue(c.module);
+        EXPECT_EQ(colour->hue(), c.hue) << rawValue(c.module) << " detail dot drawn " << *colour;
+        sheet->dismiss();
+        ASSERT_TRUE(waitUntil([&] {
+            settle(view);
+            return view.detailSheetWindow() == nullptr;
+        }));
+    }
 }
 
 TEST_F(WindowTest, ScreenSharingAndAddressChipsFollowTheirServices) {

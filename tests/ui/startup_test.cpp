@@ -1,20 +1,26 @@
 // The browser's own start, as main begins it: the first window draws its first frame before the
-// work held back for it runs, and that work then runs in full.
+// work held back for it runs, that work then runs in full, and the window goes on showing what
+// changes in it.
 #include <gtest/gtest.h>
 
 #include <glibmm/main.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/settings_store.hpp"
 #include "platform/defaults.hpp"
 #include "platform/startup.hpp"
 #include "protection/network_identity_service.hpp"
 #include "tests/support/test_env.hpp"
+#include "tests/ui/ui_harness.hpp"
 #include "ui/window/browser_view.hpp"
 #include "ui/window/first_frame.hpp"
 #include "ui/window/kestrowane_app.hpp"
+#include "ui/window/security_bar.hpp"
 
 using namespace morvela;
 
@@ -82,6 +88,26 @@ TEST(BrowserStart, FirstFrameComesBeforeTheHeldWorkWhichThenRuns) {
                     // Xvfb gives only Mesa's software OpenGL: the window draws with cairo.
                     GskRenderer* renderer = gtk_native_get_renderer(GTK_NATIVE(view->gobj()));
                     EXPECT_STREQ(renderer ? G_OBJECT_TYPE_NAME(renderer) : "none", "GskCairoRenderer");
+
+                    // The window goes on restyling after the held work has run: a chip's dot
+                    // takes its status's colour on screen, not only its style class.
+                    store->sheet = std::nullopt;
+                    EXPECT_TRUE(test::focusWindow(*view));
+                    auto& chip = view->securityBar().chip(SecurityModule::phishing);
+                    for (const auto& [status, hue] : std::vector<std::pair<LightStatus, std::string>>{
+                             {LightStatus::green, "green"},
+                             {LightStatus::yellow, "yellow"},
+                             {LightStatus::red, "red"},
+                             {LightStatus::pending, "grey"}}) {
+                        store->activeTab()->analysis.modify(
+                            [&](PageAnalysisResult& a) { a.modules[SecurityModule::phishing].status = status; });
+                        EXPECT_TRUE(test::waitUntil([&] { return chip.status() == status; }));
+                        const auto colour = test::drawnColourAt(chip.dot(), "startup-chip-dot-" + hue);
+                        EXPECT_TRUE(colour) << hue;
+                        if (colour) {
+                            EXPECT_EQ(colour->hue(), hue) << "drawn " << *colour;
+                        }
+                    }
                     checked = true;
                     app->quit();
                     return false;

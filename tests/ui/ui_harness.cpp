@@ -3,9 +3,11 @@
 #include <glibmm/main.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <stdexcept>
+#include <vector>
 
 #include "core/settings_store.hpp"
 #include "platform/secret_store.hpp"
@@ -221,11 +223,13 @@ std::string artifactsDir() {
     return MORVELA_TEST_ARTIFACTS_DIR;
 }
 
-std::string saveSnapshot(Gtk::Widget& widget, const std::string& name) {
-    if (!waitUntil([&] { return widget.get_mapped() && widget.get_width() > 0; })) return {};
-    // Wait until a frame has been painted after everything queued so far.
+namespace {
+// Renders `widget` as it is on screen, after a frame has been painted for everything queued so
+// far; null when the widget is not on screen.
+GdkTexture* renderOnScreen(Gtk::Widget& widget) {
+    if (!waitUntil([&] { return widget.get_mapped() && widget.get_width() > 0; })) return nullptr;
     GdkFrameClock* clock = gtk_widget_get_frame_clock(widget.gobj());
-    if (!clock) return {};
+    if (!clock) return nullptr;
     bool painted = false;
     const gulong handler = g_signal_connect_swapped(
         clock, "after-paint", G_CALLBACK(+[](bool* flag) { *flag = true; }), &painted);
@@ -241,16 +245,64 @@ std::string saveSnapshot(Gtk::Widget& widget, const std::string& name) {
     gdk_paintable_snapshot(paintable, GDK_SNAPSHOT(snapshot), width, height);
     GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
     g_object_unref(paintable);
-    if (!node) return {};
+    if (!node) return nullptr;
     GskRenderer* renderer = gtk_native_get_renderer(gtk_widget_get_native(widget.gobj()));
     graphene_rect_t bounds = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width), static_cast<float>(height));
     GdkTexture* texture = gsk_renderer_render_texture(renderer, node, &bounds);
     gsk_render_node_unref(node);
+    return texture;
+}
+}  // namespace
+
+std::string saveSnapshot(Gtk::Widget& widget, const std::string& name) {
+    GdkTexture* texture = renderOnScreen(widget);
     if (!texture) return {};
     const std::string path = artifactsDir() + "/" + name + ".png";
     const bool saved = gdk_texture_save_to_png(texture, path.c_str());
     g_object_unref(texture);
     return saved ? path : std::string();
+}
+
+std::optional<DrawnColour> drawnColourAt(Gtk::Widget& widget, const std::string& name) {
+    auto* root = dynamic_cast<Gtk::Widget*>(widget.get_root());
+    if (!root || !waitUntil([&] { return widget.get_mapped() && widget.get_width() > 0; })) return std::nullopt;
+    graphene_point_t centre = GRAPHENE_POINT_INIT(widget.get_width() / 2.0f, widget.get_height() / 2.0f);
+    graphene_point_t inRoot;
+    if (!gtk_widget_compute_point(widget.gobj(), root->gobj(), &centre, &inRoot)) return std::nullopt;
+    GdkTexture* texture = renderOnScreen(*root);
+    if (!texture) return std::nullopt;
+    if (!name.empty()) gdk_texture_save_to_png(texture, (artifactsDir() + "/" + name + ".png").c_str());
+    const int width = gdk_texture_get_width(texture);
+    const int height = gdk_texture_get_height(texture);
+    // The texture may be larger than the window in logical pixels on a scaled display.
+    const int x = static_cast<int>(inRoot.x * width / root->get_width());
+    const int y = static_cast<int>(inRoot.y * height / root->get_height());
+    std::optional<DrawnColour> colour;
+    if (x >= 0 && y >= 0 && x < width && y < height) {
+        // Cairo's layout: premultiplied ARGB in native-endian 32-bit words.
+        std::vector<guint32> pixels(static_cast<std::size_t>(width) * height);
+        gdk_texture_download(texture, reinterpret_cast<guchar*>(pixels.data()), width * 4);
+        const guint32 p = pixels[static_cast<std::size_t>(y) * width + x];
+        const int a = (p >> 24) & 0xff;
+        auto channel = [a](int c) { return a ? std::min(255, c * 255 / a) : 0; };
+        colour = DrawnColour{channel((p >> 16) & 0xff), channel((p >> 8) & 0xff), channel(p & 0xff)};
+    }
+    g_object_unref(texture);
+    return colour;
+}
+
+std::string DrawnColour::hue() const {
+    const int high = std::max({red, green, blue});
+    const int low = std::min({red, green, blue});
+    if (high - low < 30) return "grey";
+    if (red > 180 && green > 140 && blue < 100) return "yellow";
+    if (red > 180 && green < 120 && blue < 120) return "red";
+    if (green > red + 40 && green > blue + 40) return "green";
+    return "other";
+}
+
+std::ostream& operator<<(std::ostream& out, const DrawnColour& c) {
+    return out << "rgb(" << c.red << ", " << c.green << ", " << c.blue << ")";
 }
 
 void WindowTest::SetUp() {

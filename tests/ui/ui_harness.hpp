@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <utility>
 #include <string>
 #include <vector>
@@ -74,6 +75,19 @@ std::vector<std::string> menuActions(const Glib::RefPtr<Gio::MenuModel>& model);
 // when the widget could not be rendered.
 std::string saveSnapshot(Gtk::Widget& widget, const std::string& name);
 std::string artifactsDir();
+
+// A colour as drawn on screen, without alpha.
+struct DrawnColour {
+    int red = 0, green = 0, blue = 0;
+    // The traffic-light family it reads as: "green", "yellow", "red", "grey" (no hue at all) or
+    // "other".
+    std::string hue() const;
+};
+std::ostream& operator<<(std::ostream& out, const DrawnColour& c);
+// Renders the window of `widget` as it is on screen and gives the colour drawn at the centre of
+// `widget`: what a person sees there, with every ancestor's opacity, filter and state applied.
+// Saves the rendering as "<artifacts>/<name>.png" when a name is given.
+std::optional<DrawnColour> drawnColourAt(Gtk::Widget& widget, const std::string& name = {});
 
 // Every window test starts from English, bookmarks bar on, enhanced readiness configured and off,
 // and no window.

@@ -53,6 +53,7 @@ public:
     // Every text inside the group titled `title` (its lines), or nothing.
     std::vector<std::string> groupLines(const std::string& title) const;
     LightStatus status() const { return status_; }
+    Gtk::Widget& dot() { return dot_; }
     SheetFooter& footer() { return footer_; }
 
 private:

@@ -67,6 +67,34 @@ void openGate(GtkWidget* window) {
     }, new std::string(renderer), nullptr);
 }
 
+// The window whose first paint opens the gate, and our handler on its frame clock.
+struct FirstPaintWatch {
+    GtkWidget* window;
+    gulong handler;
+};
+
+void firstPainted(GdkFrameClock* clock, FirstPaintWatch* watch) {
+    StartupTimeline::mark("first-frame");
+    GtkWidget* window = watch->window;
+    // Only our own handler, by its id. GTK's own handlers on the clock carry the window as their
+    // data too, its restyling among them: without it no later change of a style class or state
+    // (a status dot's colour, a hover) would ever be drawn in this window.
+    g_signal_handler_disconnect(clock, watch->handler);  // which frees `watch`
+    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, +[](gpointer win) -> gboolean {
+        openGate(GTK_WIDGET(win));
+        return G_SOURCE_REMOVE;
+    }, g_object_ref(window), g_object_unref);
+}
+
+void watchFirstPaint(GtkWidget* window, gpointer) {
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(window);
+    if (!clock) return;
+    auto* watch = new FirstPaintWatch{window, 0};
+    watch->handler = g_signal_connect_data(
+        clock, "after-paint", G_CALLBACK(firstPainted), watch,
+        +[](gpointer data, GClosure*) { delete static_cast<FirstPaintWatch*>(data); }, GConnectFlags(0));
+}
+
 }  // namespace
 
 void chooseRendererBeforeDisplay() {
@@ -94,20 +122,7 @@ void releaseStartupAfterFirstFrame(GtkWidget* window) {
                      nullptr);
     // After the first paint the frame is on its way to the screen; the held work runs on the
     // next idle turn, behind the frame's own requests.
-    g_signal_connect(window, "realize", G_CALLBACK(+[](GtkWidget* w, gpointer) {
-                         GdkFrameClock* clock = gtk_widget_get_frame_clock(w);
-                         if (!clock) return;
-                         g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock* c, gpointer data) {
-                                              StartupTimeline::mark("first-frame");
-                                              g_signal_handlers_disconnect_by_data(c, data);
-                                              g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, +[](gpointer win) -> gboolean {
-                                                  openGate(GTK_WIDGET(win));
-                                                  return G_SOURCE_REMOVE;
-                                              }, g_object_ref(data), g_object_unref);
-                                          }),
-                                          w);
-                     }),
-                     nullptr);
+    g_signal_connect(window, "realize", G_CALLBACK(watchFirstPaint), nullptr);
     g_timeout_add_seconds_full(G_PRIORITY_DEFAULT, kLongestHoldSeconds, +[](gpointer win) -> gboolean {
         openGate(nullptr);
         g_object_unref(win);

@@ -34,6 +34,7 @@ public:
 
     SecurityModule module() const { return module_; }
     LightStatus status() const { return status_; }
+    Gtk::Widget& dot() { return dot_; }
     std::string nameText() const { return name_.get_text(); }
     std::string numberText() const { return number_.get_visible() ? std::string(number_.get_text()) : std::string(); }
 
