@@ -241,7 +241,10 @@
       if (lite) return lite.host;
       try { return new URL(url).hostname.toLowerCase(); } catch { return ''; }
     }
-    const hostMatches = (host, domain) => host === domain || host.endsWith('.' + domain);
+    // The host is the domain or one of its subdomains (without building "." + domain each time:
+    // this runs for every host marker of every table).
+    const hostMatches = (host, domain) => host === domain ||
+      (host.length > domain.length && host.charCodeAt(host.length - domain.length - 1) === 46 && host.endsWith(domain));
     // Host and path of an absolute http(s) address without the cost of the URL parser, which is
     // what dominates when a page has thousands of resource addresses.
     // (No optional groups: those drop WebKit's regular-expression compiler to its interpreter.)
@@ -250,10 +253,13 @@
     const liteUrls = new Map();
     function liteUrl(u) {
       if (typeof u !== 'string') return liteUrlNow(u);
+      // Relative addresses (most of a page's own) are no absolute http(s) ones: not even looked up.
+      const c = u.charCodeAt(0);
+      if (c !== 104 && c !== 72) return null;
       if (liteUrls.has(u)) return liteUrls.get(u);
       if (liteUrls.size >= 8000) liteUrls.clear();
       const lite = liteUrlNow(u);
-      liteUrls.set(u, lite && Object.freeze(lite));
+      liteUrls.set(u, lite);
       return lite;
     }
     function liteUrlNow(u) {
@@ -880,7 +886,8 @@
       if ((hasCreds && urgencyCount >= 1) || urgencyCount >= 2) add('urgency-login-copy', hasCreds ? 0.3 : 0.2);
 
       let deceptive = 0;
-      for (const link of f.links) {
+      // (Most pages have no link label with a dot at all: one search over all of them says so.)
+      for (const link of f.links.map((l) => l.text).join('\n').includes('.') ? f.links : []) {
         // Only labels written like an address can hide another one.
         const label = link.text.trim();
         if (!label.includes('.') || label.length > 100 || /\s/.test(label)) continue;
@@ -1005,7 +1012,10 @@
       const safeDeal = GENUINE_ESCROW.test(sample) ? [] : match(SCAM_RULES.safeDeal);
 
       // Moving the conversation to a messenger: insisting on it, or merely offering one.
-      const chatLinks = f.links.filter((l) => {
+      // One search over all the addresses tells whether any link is worth a closer look.
+      const hrefs = f.links.map((l) => l.href).join('\n');
+      const anyChat = /wa\.me|whatsapp|t\.me|telegram|signal\.me|viber|(?:^|\n)tg:/i.test(hrefs);
+      const chatLinks = !anyChat ? [] : f.links.filter((l) => {
         if (!/wa\.me|whatsapp|t\.me|telegram|signal\.me|viber|^tg:/i.test(l.href)) return false;
         if (/^(?:whatsapp|viber|tg):/i.test(l.href)) return true;
         const h = hostOf(l.href);
@@ -1362,9 +1372,13 @@
     function platformSelectors(platforms) {
       if (typeof document === 'undefined') return null;
       if (markupSelector === null) {
-        const valid = [];
-        for (const p of platforms) {
-          for (const sel of p.selectors || []) { try { document.createDocumentFragment().querySelector(sel); valid.push(sel); } catch {} }
+        const all = platforms.flatMap((p) => p.selectors || []);
+        const fragment = document.createDocumentFragment();
+        // The whole list is one valid selector unless one of its members is not understood here;
+        // only then is each tried on its own.
+        let valid = all;
+        try { fragment.querySelector(all.join(', ') || '*'); } catch {
+          valid = all.filter((sel) => { try { fragment.querySelector(sel); return true; } catch { return false; } });
         }
         markupSelector = valid.join(', ') || ':not(*)';
       }
@@ -1390,12 +1404,12 @@
       // is worth testing on its own (most pages carry none).
       const combined = platformSelectors(platforms);
       const anyMarkup = combined === null || f.matches(combined);
+      const generators = f.generators.map((gen) => ({ gen, form: textForm(gen.trim()) }));
       for (const p of platforms) {
         if (seen.has(p.name)) continue;
         let evidence = null;
-        for (const gen of f.generators) {
-          const g = gen.trim();
-          if (passes(p.gate, textForm(g)) && regexOf(p.generator, 'i').test(g)) {
+        for (const { gen, form } of generators) {
+          if (passes(p.gate, form) && regexOf(p.generator, 'i').test(form.text)) {
             const v = /(\d+(?:\.\d+)+)/.exec(gen);
             evidence = v ? v[1] : 'generator tag';
             break;
