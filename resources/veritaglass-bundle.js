@@ -495,12 +495,17 @@
       }
       if (!gate[1]) return true;
       if (form.lower === null) form.lower = form.text.toLowerCase();
-      // Rules share strings ("account", "payment"): a long text is searched once for each.
+      // Rules share strings ("account", "payment"): a long text is searched once for each, and
+      // never for a string in an alphabet the text does not use.
       if (form.text.length >= 512) {
         const seen = form.seen || (form.seen = new Map());
+        if (form.c === undefined) form.c = CYRILLIC.test(form.text);
         for (let k = 2; k < gate.length; k++) {
           let found = seen.get(gate[k]);
-          if (found === undefined) seen.set(gate[k], (found = form.lower.includes(gate[k])));
+          if (found === undefined) {
+            found = (form.c || !CYRILLIC.test(gate[k])) && form.lower.includes(gate[k]);
+            seen.set(gate[k], found);
+          }
           if (found) return true;
         }
         return false;

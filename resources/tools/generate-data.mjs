@@ -279,7 +279,7 @@ export function gateFor(source) {
   const literals = requiredLiterals(source);
   if (!literals) return null;
   const alphabet = literals.every((x) => /[а-яё]/i.test(x)) ? 'c' : literals.every((x) => /[a-z]/i.test(x)) ? 'l' : '';
-  const search = literals.length <= 12 && literals.every((x) => x.length >= 3);
+  const search = literals.length <= 24 && literals.every((x) => x.length >= 3);
   return alphabet || search ? [alphabet, search ? 1 : 0, ...(search ? literals : [])] : null;
 }
 // Adds the gates to the data tables' entries (brands, vulnerability patterns, CMS and builder
