@@ -393,9 +393,18 @@
     }
 
     // ---- Versions (Retire.js semantics: "1.9.0b1" and "3.0.0-rc.1" come before "1.9.0"/"3.0.0") -
+    // A version is compared with every bound of its library's advisories: each is split once.
+    const versionPartsCache = new Map();
     function versionParts(v) {
-      return String(v).toLowerCase().replace(/^v/, '').split(/[.\-+_]|(?<=\d)(?=[a-z])|(?<=[a-z])(?=\d)/).filter(Boolean)
-        .map((p) => (/^\d+$/.test(p) ? Number(p) : p));
+      const key = String(v);
+      let parts = versionPartsCache.get(key);
+      if (!parts) {
+        parts = key.toLowerCase().replace(/^v/, '').split(/[.\-+_]|(?<=\d)(?=[a-z])|(?<=[a-z])(?=\d)/).filter(Boolean)
+          .map((p) => (/^\d+$/.test(p) ? Number(p) : p));
+        if (versionPartsCache.size >= 2000) versionPartsCache.clear();
+        versionPartsCache.set(key, parts);
+      }
+      return parts;
     }
     function compareVersions(a, b) {
       const x = versionParts(a), y = versionParts(b);
