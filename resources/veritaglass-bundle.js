@@ -1707,8 +1707,10 @@
       });
       lazy(f, 'links', () => {
         const links = [];
-        for (const a of doc.links) {
-          if (links.length >= 1500) break;
+        // Indexed loops over the document's lists: their iterators cost more than the reads.
+        const all = doc.links;
+        for (let i = 0, n = all.length; i < n && links.length < 1500; i++) {
+          const a = all[i];
           // Raw text: the detectors trim the few labels they look at.
           links.push({ href: a.href || '', text: (a.textContent || '').slice(0, 200) });
         }
@@ -1756,7 +1758,9 @@
       const scriptTags = () => {
         if (tags) return tags;
         const scripts = [], inline = [];
-        for (const s of doc.scripts) {
+        const all = doc.scripts;
+        for (let i = 0; i < all.length; i++) {
+          const s = all[i];
           const src = s.getAttribute('src');
           if (src) scripts.push(s.src || src);
           else if (inline.length < 60) inline.push({ type: (s.getAttribute('type') || '').toLowerCase(), text: (s.textContent || '').slice(0, 6000) });
@@ -1776,8 +1780,9 @@
       });
       lazy(f, 'assets', () => {
         const assets = [...f.scripts];
-        for (const el of doc.querySelectorAll('link[href], img[src], iframe[src], source[src]')) {
-          if (assets.length > 4000) break;
+        const tagged = doc.querySelectorAll('link[href], img[src], iframe[src], source[src]');
+        for (let i = 0; i < tagged.length && assets.length <= 4000; i++) {
+          const el = tagged[i];
           assets.push(el.getAttribute('href') || el.getAttribute('src'));
         }
         for (const r of f.resources) if (assets.length < 6000) assets.push(r.name);
@@ -1785,8 +1790,9 @@
       });
       lazy(f, 'requests', () => {
         const requests = f.resources.map((r) => r.name);
-        for (const el of doc.querySelectorAll('script[src], img[src], iframe[src], link[rel=preload][href], link[rel=prefetch][href]')) {
-          if (requests.length > 6000) break;
+        const tagged = doc.querySelectorAll('script[src], img[src], iframe[src], link[rel=preload][href], link[rel=prefetch][href]');
+        for (let i = 0; i < tagged.length && requests.length <= 6000; i++) {
+          const el = tagged[i];
           const raw = el.getAttribute('src') || el.getAttribute('href') || '';
           // Only absolute addresses can reach a tracker; relative ones are the site's own.
           if (/^(?:https?:)?\/\//i.test(raw)) requests.push(el.src || el.href);
