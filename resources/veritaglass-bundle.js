@@ -1002,7 +1002,8 @@
       const host = hostOf(f.url);
       const onMarketplace = MARKETPLACES.some((d) => hostMatches(host, d));
       const sample = (f.title + '\n' + text).slice(0, 50000);
-      const listing = onMarketplace || (PRIVATE_LISTING.test(sample) && PRICE.test(sample));
+      const gated = (re) => passes(gateOf(re.source), textForm(sample)) && re.test(sample);
+      const listing = onMarketplace || (gated(PRIVATE_LISTING) && PRICE.test(sample));
       const match = (rules) => matchRules(sample, rules, { awareness: true });
 
       // Money asked for: strong demands and everyday deposit terms.
@@ -1023,7 +1024,7 @@
       // The marketplace's own payout pages are real; elsewhere a payout asking for a card is not.
       const payout = onMarketplace ? [] : match(SCAM_RULES.payout);
       const cardField = f.forms.some((x) => x.card);
-      const safeDeal = GENUINE_ESCROW.test(sample) ? [] : match(SCAM_RULES.safeDeal);
+      const safeDeal = gated(GENUINE_ESCROW) ? [] : match(SCAM_RULES.safeDeal);
 
       // Moving the conversation to a messenger: insisting on it, or merely offering one.
       // One search over all the addresses tells whether any link is worth a closer look.
@@ -1533,7 +1534,8 @@
 
     // The sources of the rules' expressions, for the data generator that works out their gates.
     const ruleSources = () =>
-      [...new Set([...URGENCY_RULES, ...Object.values(SCAM_RULES).flat(), ...US_VS_THEM, ...MANIPULATIVE, ...NARRATIVE].map((r) => r.re.source))];
+      [...new Set([...URGENCY_RULES, ...Object.values(SCAM_RULES).flat(), ...US_VS_THEM, ...MANIPULATIVE, ...NARRATIVE,
+        { re: PRIVATE_LISTING }, { re: GENUINE_ESCROW }].map((r) => r.re.source))];
 
     function verdict(status, score, reasons, findings = []) {
       const s = round2(clamp01(score || 0));
