@@ -483,14 +483,17 @@
     // A text as the gates read it: its lower-case form and alphabets, found when first asked for.
     // Long texts (the page's text) keep theirs for the scan; short ones are cheap to read again.
     const textForms = new Map();
+    const LONG_TEXT = 512;
     function textForm(text) {
       text = String(text);
-      if (text.length < 512) return { text, lower: null, c: undefined, l: undefined };
-      let form = textForms.get(text);
+      let form = text.length >= LONG_TEXT ? textForms.get(text) : undefined;
       if (!form) {
-        if (textForms.size >= 16) textForms.clear();
-        form = { text, lower: null, c: undefined, l: undefined };
-        textForms.set(text, form);
+        // `seen`: which gate strings a long text holds, as found so far.
+        form = { text, lower: null, c: undefined, l: undefined, seen: text.length >= LONG_TEXT ? new Map() : null };
+        if (form.seen) {
+          if (textForms.size >= 16) textForms.clear();
+          textForms.set(text, form);
+        }
       }
       return form;
     }
@@ -504,22 +507,17 @@
       }
       if (!gate[1]) return true;
       if (form.lower === null) form.lower = form.text.toLowerCase();
-      // Rules share strings ("account", "payment"): a long text is searched once for each, and
-      // never for a string in an alphabet the text does not use.
-      if (form.text.length >= 512) {
-        const seen = form.seen || (form.seen = new Map());
-        if (form.c === undefined) form.c = CYRILLIC.test(form.text);
-        for (let k = 2; k < gate.length; k++) {
-          let found = seen.get(gate[k]);
-          if (found === undefined) {
-            found = (form.c || !CYRILLIC.test(gate[k])) && form.lower.includes(gate[k]);
-            seen.set(gate[k], found);
-          }
-          if (found) return true;
+      if (form.c === undefined) form.c = CYRILLIC.test(form.text);
+      // Rules share strings ("account", "payment"): a long text is searched once for each, and no
+      // text for a string in an alphabet it does not use.
+      for (let k = 2; k < gate.length; k++) {
+        let found = form.seen ? form.seen.get(gate[k]) : undefined;
+        if (found === undefined) {
+          found = (form.c || !CYRILLIC.test(gate[k])) && form.lower.includes(gate[k]);
+          if (form.seen) form.seen.set(gate[k], found);
         }
-        return false;
+        if (found) return true;
       }
-      for (let k = 2; k < gate.length; k++) if (form.lower.includes(gate[k])) return true;
       return false;
     }
     // Expressions built from strings (rule sources, data tables), compiled once per world.
