@@ -101,11 +101,48 @@ WebsiteDataRemover& removerSlot() {
 void setWebsiteDataRemover(WebsiteDataRemover remover) { removerSlot() = std::move(remover); }
 
 void removeWebsiteData(const std::vector<WebsiteDataType>& types, std::function<void()> done) {
+    if (!removerSlot()) ensureWebEngine();
     if (const auto& remove = removerSlot()) {
         remove(types, std::move(done));
     } else if (done) {
         done();
     }
+}
+
+namespace {
+struct EngineLoader {
+    std::function<void()> load;
+    bool ran = false;
+};
+EngineLoader& loaderSlot() {
+    static EngineLoader l;
+    return l;
+}
+EngineServices& servicesSlot() {
+    static EngineServices s;
+    return s;
+}
+bool installed(const EngineServices& s) { return s.prepare || s.print || s.showDeveloperTools || s.edit || s.workspacePane; }
+}  // namespace
+
+void setWebEngineLoader(std::function<void()> loader) {
+    loaderSlot().load = std::move(loader);
+    loaderSlot().ran = false;
+}
+
+void ensureWebEngine() {
+    auto& l = loaderSlot();
+    if (l.ran || !l.load) return;
+    // Marked first: whatever the loader installs may ask again.
+    l.ran = true;
+    l.load();
+}
+
+void setEngineServices(EngineServices services) { servicesSlot() = std::move(services); }
+
+const EngineServices& engineServices() {
+    if (!installed(servicesSlot())) ensureWebEngine();
+    return servicesSlot();
 }
 
 }  // namespace morvela

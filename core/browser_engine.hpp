@@ -116,4 +116,33 @@ using WebsiteDataRemover =
 void setWebsiteDataRemover(WebsiteDataRemover remover);
 void removeWebsiteData(const std::vector<WebsiteDataType>& types, std::function<void()> done);
 
+// Installs the engine layer when it is first needed. The application sets one that loads the
+// engine module: the web engine's libraries are then read after the first window is drawn, not
+// before it. A program linked with the engine layer installs it directly and sets none.
+void setWebEngineLoader(std::function<void()> loader);
+// Runs the loader, once, if one is set.
+void ensureWebEngine();
+
+// The pasteboard commands of the Edit menu.
+enum class EditingCommand { cut, copy, paste, selectAll };
+
+// What the interface asks of the web engine beyond a tab's engine, installed with the engine
+// layer. Views are the engines' webView(); a missing entry does nothing.
+struct EngineServices {
+    // Sets up what the first web view needs and the start page does not.
+    std::function<void()> prepare;
+    // Opens the print dialog for the page of `view`, over the window `parent`.
+    std::function<void(void* view, void* parent)> print;
+    // Opens the web inspector of the page of `view`.
+    std::function<void(void* view)> showDeveloperTools;
+    // Runs a pasteboard command in the page of `view`.
+    std::function<void(void* view, EditingCommand command)> edit;
+    // A new panel of the AI workspace (the engine layer's WorkspacePaneState): its start address
+    // and whether its window's hosts block holds.
+    std::function<std::shared_ptr<void>(const Url& start, std::function<bool()> blocked)> workspacePane;
+};
+void setEngineServices(EngineServices services);
+// The installed services; the engine layer is loaded first when it is not installed yet.
+const EngineServices& engineServices();
+
 }  // namespace morvela

@@ -16,7 +16,10 @@ std::string currentLanguage() { return SettingsStore::shared()->browserLanguage.
 }  // namespace
 
 void BrowserEngine::setFactory(Factory factory) { factorySlot() = std::move(factory); }
-const BrowserEngine::Factory& BrowserEngine::factory() { return factorySlot(); }
+const BrowserEngine::Factory& BrowserEngine::factory() {
+    if (!factorySlot()) ensureWebEngine();
+    return factorySlot();
+}
 
 std::string newTabTitle(const std::string& l) { return tr(l, "New Tab", "Новая вкладка"); }
 std::string startPageTitle(const std::string& l) { return tr(l, "Start", "Старт"); }

@@ -14,6 +14,7 @@
 #include "core/settings_store.hpp"
 #include "core/webkit/page_scripts.hpp"
 #include "core/webkit/script_value.hpp"
+#include "workspace/webkit/workspace_pane_state.hpp"
 #include "platform/files.hpp"
 #include "platform/scheduler.hpp"
 
@@ -190,7 +191,7 @@ void WebKitBrowserEngine::build() {
 
     view_ = GObjectPtr<WebKitWebView>::retain(WEBKIT_WEB_VIEW(g_object_new(
         WEBKIT_TYPE_WEB_VIEW, "settings", settings.get(), "user-content-manager", manager,
-        "network-session", webkit_network_session_get_default(), nullptr)));
+        "network-session", defaultNetworkSession(), nullptr)));
     WebKitWebView* view = view_.get();
 
     // Sees every button, key and touch press before the page does, without taking it.
@@ -834,17 +835,15 @@ WebKitWebsiteDataTypes webKitDataTypes(const std::vector<WebsiteDataType>& types
     return static_cast<WebKitWebsiteDataTypes>(flags);
 }
 
-void prepareWebEngine() {
-    // The default network session with its website-data manager, and the page scripts.
-    webkit_network_session_get_default();
-    sharedUserScripts();
-}
-
-void installWebKitEngine() {
-    // The session-wide guard, after every engine has heard of the download: one that no engine
-    // let through (its view has no engine any more, or it has no view) is refused.
-    static const bool guarded = [] {
-        g_signal_connect_after(webkit_network_session_get_default(), "download-started",
+// The default network session, as every part of the engine layer reaches it. Setting the session
+// up costs a noticeable part of start-up, so it is made when first needed (the first web view,
+// clearing website data, or the idle turn after the first frame), never before the first window
+// is drawn. The download guard is attached here, before anything can use the session: a download
+// that no engine let through (its view has no engine any more, or it has no view) is refused.
+WebKitNetworkSession* defaultNetworkSession() {
+    static WebKitNetworkSession* const session = [] {
+        WebKitNetworkSession* s = webkit_network_session_get_default();
+        g_signal_connect_after(s, "download-started",
                                G_CALLBACK(+[](WebKitNetworkSession*, WebKitDownload* download, gpointer) {
                                    const int decision = GPOINTER_TO_INT(
                                        g_object_get_data(G_OBJECT(download), kDownloadDecisionKey));
@@ -855,9 +854,67 @@ void installWebKitEngine() {
                                    }
                                }),
                                nullptr);
-        return true;
+        return s;
     }();
-    (void)guarded;
+    return session;
+}
+
+void prepareWebEngine() {
+    // The default network session with its website-data manager, and the page scripts.
+    defaultNetworkSession();
+    sharedUserScripts();
+}
+
+namespace {
+
+void printPage(WebKitWebView* view, GtkWindow* parent) {
+    if (!view) return;
+    WebKitPrintOperation* op = webkit_print_operation_new(view);
+    // A started print job keeps the operation until it has finished; a cancelled dialog does not.
+    if (webkit_print_operation_run_dialog(op, parent) == WEBKIT_PRINT_OPERATION_RESPONSE_PRINT) {
+        g_signal_connect(op, "finished", G_CALLBACK(+[](WebKitPrintOperation* o, gpointer) {
+                             g_object_unref(o);
+                         }), nullptr);
+    } else {
+        g_object_unref(op);
+    }
+}
+
+void showDeveloperTools(WebKitWebView* view) {
+    if (!view) return;
+    if (WebKitWebInspector* inspector = webkit_web_view_get_inspector(view)) {
+        webkit_web_inspector_show(inspector);
+    }
+}
+
+void runEditingCommand(WebKitWebView* view, EditingCommand command) {
+    if (!view) return;
+    const char* name = WEBKIT_EDITING_COMMAND_COPY;
+    switch (command) {
+        case EditingCommand::cut: name = WEBKIT_EDITING_COMMAND_CUT; break;
+        case EditingCommand::copy: name = WEBKIT_EDITING_COMMAND_COPY; break;
+        case EditingCommand::paste: name = WEBKIT_EDITING_COMMAND_PASTE; break;
+        case EditingCommand::selectAll: name = WEBKIT_EDITING_COMMAND_SELECT_ALL; break;
+    }
+    webkit_web_view_execute_editing_command(view, name);
+}
+
+}  // namespace
+
+void installWebKitEngine() {
+    EngineServices services;
+    services.prepare = [] { prepareWebEngine(); };
+    services.print = [](void* view, void* parent) {
+        printPage(static_cast<WebKitWebView*>(view), static_cast<GtkWindow*>(parent));
+    };
+    services.showDeveloperTools = [](void* view) { showDeveloperTools(static_cast<WebKitWebView*>(view)); };
+    services.edit = [](void* view, EditingCommand command) {
+        runEditingCommand(static_cast<WebKitWebView*>(view), command);
+    };
+    services.workspacePane = [](const Url& start, std::function<bool()> blocked) -> std::shared_ptr<void> {
+        return WorkspacePaneState::create(start, std::move(blocked));
+    };
+    setEngineServices(std::move(services));
     BrowserEngine::setFactory([](const std::shared_ptr<BrowserStore>& store,
                                  const std::shared_ptr<BrowserTab>& tab) -> std::shared_ptr<BrowserEngine> {
         return WebKitBrowserEngine::create(store, tab);
@@ -865,7 +922,7 @@ void installWebKitEngine() {
     setWebsiteDataRemover([](const std::vector<WebsiteDataType>& types, std::function<void()> done) {
         // Only the default, persistent data store: private sessions keep their own data.
         WebKitWebsiteDataManager* manager =
-            webkit_network_session_get_website_data_manager(webkit_network_session_get_default());
+            webkit_network_session_get_website_data_manager(defaultNetworkSession());
         auto* pending = new std::function<void()>(std::move(done));
         webkit_website_data_manager_clear(
             manager, webKitDataTypes(types), 0, nullptr,

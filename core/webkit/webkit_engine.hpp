@@ -154,6 +154,9 @@ bool isFormSubmission(WebKitNavigationAction* action);
 // tab and the website-data remover of the default network session. Call once at start.
 void installWebKitEngine();
 
+// The default network session with the session-wide download guard attached; made on first use.
+WebKitNetworkSession* defaultNetworkSession();
+
 // Sets up what the first web view needs and the start page does not: the default network
 // session and the page scripts. The application calls it once its first window is drawn, so the
 // first page does not wait for it; a web view built earlier sets them up itself.

@@ -215,3 +215,64 @@ TEST_F(NavigationTest, ClosingTheLastTabClosesThisStoresOwnWindow) {
     EXPECT_EQ(mine, 1);
     EXPECT_EQ(theirs, 0);
 }
+
+// The application loads its web engine when something first needs it, and only once: a window on
+// the start page needs none, the first page (or the first engine service) does.
+class WebEngineLoaderTest : public test::CoreEnv {
+protected:
+    void SetUp() override {
+        CoreEnv::SetUp();
+        defaults->set("enhancedReadinessConfigured", true);
+        BrowserEngine::setFactory(nullptr);
+        setEngineServices({});
+    }
+    void TearDown() override {
+        store.reset();
+        setWebEngineLoader(nullptr);
+        setEngineServices({});
+        BrowserEngine::setFactory(nullptr);
+        CoreEnv::TearDown();
+    }
+    FakeEngineFactory engines;
+    std::shared_ptr<BrowserStore> store;
+    int loads = 0;
+};
+
+TEST_F(WebEngineLoaderTest, LoadsOnceWhenTheFirstPageOrServiceNeedsIt) {
+    int prepared = 0;
+    setWebEngineLoader([&] {
+        ++loads;
+        engines.install();
+        EngineServices services;
+        services.prepare = [&] { ++prepared; };
+        setEngineServices(services);
+    });
+    store = BrowserStore::create({hostsFile});
+    ASSERT_EQ(store->tabs->size(), 1u);
+    EXPECT_TRUE(store->activeTab()->isStartPage.get());
+    EXPECT_EQ(loads, 0);
+
+    store->navigate(std::string("example.com"));
+    EXPECT_EQ(loads, 1);
+    ASSERT_EQ(engines.built.size(), 1u);
+    EXPECT_EQ(engines.built.back()->calls.back(), "load https://example.com");
+
+    store->addTab(*Url::parse("https://example.org/"));
+    engineServices().prepare();
+    removeWebsiteData({WebsiteDataType::cookies}, [] {});
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(engines.built.size(), 2u);
+    EXPECT_EQ(prepared, 1);
+}
+
+TEST_F(WebEngineLoaderTest, AnEngineThatFailsToLoadIsNotTriedAgainAndTabsStayWithoutOne) {
+    setWebEngineLoader([&] { ++loads; });
+    store = BrowserStore::create({hostsFile});
+    store->navigate(std::string("example.com"));
+    EXPECT_FALSE(engineServices().prepare);
+    bool done = false;
+    removeWebsiteData({WebsiteDataType::cookies}, [&] { done = true; });
+    EXPECT_TRUE(done);
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(store->activeTab()->residentEngine, nullptr);
+}

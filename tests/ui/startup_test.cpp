@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <glibmm/main.h>
+#include <signal.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -121,3 +123,80 @@ TEST(BrowserStart, FirstFrameComesBeforeTheHeldWorkWhichThenRuns) {
     setStandardDefaults(nullptr);
     test::removeTree(dir);
 }
+
+#ifdef MORVELA_APP
+// The application as a person starts it: its first window is drawn before the web engine's
+// libraries are read, and the engine module beside the program then loads and is set up.
+TEST(Application, DrawsItsFirstWindowBeforeItLoadsTheWebEngine) {
+    const std::string home = test::makeTempDir();
+    gchar** envp = g_get_environ();
+    for (const char* name : {"GSK_RENDERER", "GDK_DEBUG", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+        envp = g_environ_unsetenv(envp, name);
+    }
+    envp = g_environ_setenv(envp, "HOME", home.c_str(), TRUE);
+    envp = g_environ_setenv(envp, "XDG_CONFIG_HOME", (home + "/config").c_str(), TRUE);
+    envp = g_environ_setenv(envp, "XDG_DATA_HOME", (home + "/data").c_str(), TRUE);
+    envp = g_environ_setenv(envp, "XDG_CACHE_HOME", (home + "/cache").c_str(), TRUE);
+    envp = g_environ_setenv(envp, "MORVELA_STARTUP_TIMELINE", "1", TRUE);
+    std::string app = MORVELA_APP;
+    char* argv[] = {app.data(), nullptr};
+    GPid pid = 0;
+    int errFd = -1;
+    GError* error = nullptr;
+    const gboolean spawned = g_spawn_async_with_pipes(nullptr, argv, envp, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr,
+                                                      &pid, nullptr, nullptr, &errFd, &error);
+    g_strfreev(envp);
+    ASSERT_TRUE(spawned) << (error ? error->message : "");
+
+    // Its standard error, until the start-up timeline is printed (after the engine is set up).
+    std::string err, timeline;
+    GIOChannel* channel = g_io_channel_unix_new(errFd);
+    g_io_channel_set_flags(channel, G_IO_FLAG_NONBLOCK, nullptr);
+    auto* loop = g_main_loop_new(nullptr, FALSE);
+    struct Reading {
+        std::string* err;
+        std::string* timeline;
+        GMainLoop* loop;
+    } reading{&err, &timeline, loop};
+    const guint watch = g_io_add_watch(channel, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR),
+        +[](GIOChannel* c, GIOCondition, gpointer data) -> gboolean {
+            auto* r = static_cast<Reading*>(data);
+            gchar buffer[4096];
+            gsize got = 0;
+            const GIOStatus status = g_io_channel_read_chars(c, buffer, sizeof buffer, &got, nullptr);
+            r->err->append(buffer, got);
+            const auto at = r->err->find("morvela startup:");
+            if (at != std::string::npos && r->err->find('\n', at) != std::string::npos) {
+                *r->timeline = r->err->substr(at, r->err->find('\n', at) - at);
+            }
+            if (!r->timeline->empty() || status == G_IO_STATUS_EOF || status == G_IO_STATUS_ERROR) {
+                g_main_loop_quit(r->loop);
+            }
+            return G_SOURCE_CONTINUE;
+        }, &reading);
+    const guint limit = g_timeout_add_seconds(90, +[](gpointer l) -> gboolean {
+        g_main_loop_quit(static_cast<GMainLoop*>(l));
+        return G_SOURCE_CONTINUE;
+    }, loop);
+    g_main_loop_run(loop);
+    g_source_remove(watch);
+    g_source_remove(limit);
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    g_spawn_close_pid(pid);
+    g_io_channel_unref(channel);
+    g_main_loop_unref(loop);
+
+    ASSERT_FALSE(timeline.empty()) << "no start-up timeline; standard error:\n" << err;
+    EXPECT_EQ(err.find("cannot be loaded"), std::string::npos) << err;
+    auto at = [&](const std::string& step) {
+        const auto p = timeline.find(" " + step + "=");
+        return p == std::string::npos ? -1.0 : std::stod(timeline.substr(p + step.size() + 2));
+    };
+    ASSERT_GT(at("first-frame"), 0) << timeline;
+    ASSERT_GT(at("engine-loaded"), 0) << timeline;
+    EXPECT_GT(at("engine-loaded"), at("first-frame")) << timeline;
+    EXPECT_GE(at("engine-ready"), at("engine-loaded")) << timeline;
+}
+#endif

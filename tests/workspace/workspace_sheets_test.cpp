@@ -512,6 +512,11 @@ TEST_F(WorkspaceSheetTest, StopAndCloseCancelARun) {
 
 class WorkspacePanelsTest : public WorkspaceSheetTest {
 protected:
+    // The panels' web views come from the engine layer, installed as the application installs it.
+    void SetUp() override {
+        WorkspaceSheetTest::SetUp();
+        installWebKitEngine();
+    }
     WorkspacePanels& openPanels(HalcyraWorkspaceView& sheet) {
         click(sheet.panelsButton());
         drainEvents();

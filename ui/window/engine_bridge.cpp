@@ -1,10 +1,12 @@
 #include "ui/window/engine_bridge.hpp"
 
+// The window reaches the web views' own commands through the engine layer's services, so that this
+// layer needs none of the web engine's code: it is loaded after the first window is drawn.
 namespace morvela::ui {
 
 void reloadOrStop(BrowserEngine& engine) {
-    WebKitWebView* view = static_cast<WebKitWebView*>(engine.webView());
-    if (view && webkit_web_view_is_loading(view)) {
+    // The engine's loading flag is the web view's own.
+    if (engine.webView() && engine.isLoading()) {
         engine.stopLoading();
     } else {
         engine.reload();
@@ -13,33 +15,20 @@ void reloadOrStop(BrowserEngine& engine) {
 
 void printPage(WebKitWebView* view, GtkWindow* parent) {
     if (!view) return;
-    WebKitPrintOperation* op = webkit_print_operation_new(view);
-    // A started print job keeps the operation until it has finished; a cancelled dialog does not.
-    if (webkit_print_operation_run_dialog(op, parent) == WEBKIT_PRINT_OPERATION_RESPONSE_PRINT) {
-        g_signal_connect(op, "finished", G_CALLBACK(+[](WebKitPrintOperation* o, gpointer) {
-                             g_object_unref(o);
-                         }), nullptr);
-    } else {
-        g_object_unref(op);
-    }
+    if (const auto& print = engineServices().print) print(view, parent);
 }
 
 void runEditCommand(WebKitWebView* view, EditCommand command) {
     if (!view) return;
-    const char* name = WEBKIT_EDITING_COMMAND_COPY;
-    switch (command) {
-        case EditCommand::cut: name = WEBKIT_EDITING_COMMAND_CUT; break;
-        case EditCommand::copy: name = WEBKIT_EDITING_COMMAND_COPY; break;
-        case EditCommand::paste: name = WEBKIT_EDITING_COMMAND_PASTE; break;
-        case EditCommand::selectAll: name = WEBKIT_EDITING_COMMAND_SELECT_ALL; break;
-    }
-    webkit_web_view_execute_editing_command(view, name);
+    if (const auto& edit = engineServices().edit) edit(view, command);
 }
 
 void runEditCommand(GtkWidget* focus, EditCommand command) {
-    for (GtkWidget* w = focus; w; w = gtk_widget_get_parent(w)) {
-        if (WEBKIT_IS_WEB_VIEW(w)) {
-            runEditCommand(WEBKIT_WEB_VIEW(w), command);
+    // No web view exists before the engine has registered its type.
+    const GType webView = g_type_from_name("WebKitWebView");
+    for (GtkWidget* w = focus; w && webView; w = gtk_widget_get_parent(w)) {
+        if (g_type_is_a(G_OBJECT_TYPE(w), webView)) {
+            runEditCommand(reinterpret_cast<WebKitWebView*>(w), command);
             return;
         }
     }
@@ -56,9 +45,7 @@ void runEditCommand(GtkWidget* focus, EditCommand command) {
 
 void showDeveloperTools(WebKitWebView* view) {
     if (!view) return;
-    if (WebKitWebInspector* inspector = webkit_web_view_get_inspector(view)) {
-        webkit_web_inspector_show(inspector);
-    }
+    if (const auto& inspect = engineServices().showDeveloperTools) inspect(view);
 }
 
 }  // namespace morvela::ui

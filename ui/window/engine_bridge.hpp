@@ -23,7 +23,7 @@ void printPage(WebKitWebView* view, GtkWindow* parent);
 void showDeveloperTools(WebKitWebView* view);
 
 // The pasteboard commands of the Edit menu.
-enum class EditCommand { cut, copy, paste, selectAll };
+using EditCommand = EditingCommand;
 // Runs `command` where the keyboard focus is: inside a web view through the page's editing
 // commands, elsewhere (a text field, selectable text) through the widget's own clipboard and
 // selection actions. A widget without such actions ignores it.

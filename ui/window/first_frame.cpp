@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/webkit/webkit_engine.hpp"
+#include "core/browser_engine.hpp"
 #include "platform/startup.hpp"
 
 // Last: Xlib's macros (None, Bool, Status) must not reach the headers above.
@@ -60,7 +60,8 @@ void openGate(GtkWidget* window) {
     // the first-run sheet) is not kept waiting behind it.
     g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, +[](gpointer data) -> gboolean {
         std::unique_ptr<std::string> extra(static_cast<std::string*>(data));
-        prepareWebEngine();
+        // The first call loads the web engine, where it is a module of its own.
+        if (const auto& prepare = engineServices().prepare) prepare();
         StartupTimeline::mark("engine-ready");
         StartupTimeline::print(*extra);
         return G_SOURCE_REMOVE;

@@ -77,7 +77,11 @@ void KestrowaneApp::followSystemColorScheme() {
         auto gtkSettings = Gtk::Settings::get_default();
         if (!gtkSettings) return;
         const bool dark = desktopInterface_->get_string("color-scheme") == "prefer-dark";
-        gtkSettings->property_gtk_application_prefer_dark_theme() = dark;
+        // Every assignment makes GTK load and parse its whole theme again, even one that changes
+        // nothing; at start-up that cost stood before the first frame.
+        if (gtkSettings->property_gtk_application_prefer_dark_theme().get_value() != dark) {
+            gtkSettings->property_gtk_application_prefer_dark_theme() = dark;
+        }
     };
     desktopInterface_->signal_changed("color-scheme").connect([apply](const Glib::ustring&) { apply(); });
     apply();

@@ -1,8 +1,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/webkit/webkit_engine.hpp"
 #include "platform/startup.hpp"
+#include "ui/window/engine_module.hpp"
 #include "ui/window/first_frame.hpp"
 #include "ui/window/kestrowane_app.hpp"
 
@@ -18,8 +18,9 @@ int main(int argc, char** argv) {
     morvela::StartupGate::hold();
     // Before GTK opens the display, which already loads OpenGL when it may use it.
     morvela::chooseRendererBeforeDisplay();
-    // Every tab of every window renders through WebKitGTK.
-    morvela::installWebKitEngine();
+    // Every tab of every window renders through WebKitGTK, loaded when first needed (at the
+    // latest on the idle turn after the first frame).
+    morvela::loadWebEngineWhenNeeded();
     auto app = morvela::KestrowaneApp::create();
     return app->run(argc, argv) == 0 ? 0 : 1;
 }

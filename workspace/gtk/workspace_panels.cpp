@@ -49,7 +49,8 @@ WorkspacePane::WorkspacePane(std::string language, bool human, HostsBlock blocke
     : Gtk::Box(Gtk::Orientation::VERTICAL, 4),
       language_(std::move(language)),
       human_(human),
-      state_(WorkspacePaneState::create(workspacePanelsStartAddress(), std::move(blocked))),
+      state_(std::static_pointer_cast<WorkspacePaneState>(
+          engineServices().workspacePane(workspacePanelsStartAddress(), std::move(blocked)))),
       web_(state_->web()) {
     const std::string& l = language_;
     add_css_class("morvela-workspace-border");

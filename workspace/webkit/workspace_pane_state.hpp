@@ -104,14 +104,18 @@ public:
     // The cancellation of the run started last (none before the first run); kept after it ends.
     const std::shared_ptr<WorkspaceCancellation>& task() const { return task_; }
 
+    virtual ~WorkspacePaneState() = default;
+
+    // The panels' window reaches these through the object, not by name: the engine layer may be a
+    // module the application loads at run time.
     // Cancels a running run, then loads what the address field says (see workspacePaneAddress);
     // an address that does not qualify is ignored without a word.
-    void navigate();
+    virtual void navigate();
     // Starts one run with the selected work profile: nothing while a run goes on or without a
     // selected profile. Ends with the success text or the failure's text in `language`.
-    void run(bool comment, const std::string& language, bool human);
+    virtual void run(bool comment, const std::string& language, bool human);
     // "Stop", also what a panel does when it stops being shown: cancels the run and stops loading.
-    void stop();
+    virtual void stop();
 
 private:
     WorkspacePaneState() = default;
