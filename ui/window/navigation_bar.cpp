@@ -165,7 +165,7 @@ void NavigationBar::update() {
     setIcon(siteImage_, siteIcon_, secure ? ui::icon::lock : ui::icon::warning);
     ui::setClass(siteImage_, "morvela-secondary", secure);
     ui::setClass(siteImage_, "morvela-orange", !secure);
-    site_.set_tooltip_text(ui::text(language, "Site security information"));
+    ui::setTooltip(site_, ui::text(language, "Site security information"));
 
     if (address_.get_text().raw() != store->addressText.get()) {
         address_.set_text(store->addressText.get());
@@ -176,13 +176,13 @@ void NavigationBar::update() {
     setIcon(starImage_, starIcon_, bookmarked ? ui::icon::starFilled : ui::icon::starEmpty);
     ui::setClass(starImage_, "morvela-yellow", bookmarked);
     ui::setClass(starImage_, "morvela-secondary", !bookmarked);
-    star_.set_tooltip_text(ui::text(language, "Bookmark this page (Ctrl+D)"));
+    ui::setTooltip(star_, ui::text(language, "Bookmark this page (Ctrl+D)"));
 
     workspaceLabel_.set_text(tr(language, "AI Workspace", "ИИ-пространство"));
-    workspace_.set_tooltip_text(tr(language, "Open the AI workspace: fill page forms and draft comments",
+    ui::setTooltip(workspace_, tr(language, "Open the AI workspace: fill page forms and draft comments",
                                    "Открыть ИИ-пространство: заполнение форм и черновики комментариев"));
 
-    screenProtection_->set_tooltip_text(tr(language, "Screen protection", "Защита экрана"));
+    ui::setTooltip(*screenProtection_, tr(language, "Screen protection", "Защита экрана"));
     screenProtection_->setLanguage(language);
 
     const bool mediaOff = tab && tab->mediaDisabled.get();
@@ -202,7 +202,7 @@ void NavigationBar::update() {
     if (badge && zoom_.get_label().raw() != *badge) zoom_.set_label(*badge);
 
     const std::string settingsText = tr(language, "Browser settings", "Настройки браузера");
-    settings_.set_tooltip_text(settingsText);
+    ui::setTooltip(settings_, settingsText);
     ui::setAccessibleLabel(settings_, settingsText);
 
     if (menu_.get_menu_model() != view_.windowMenu()) menu_.set_menu_model(view_.windowMenu());

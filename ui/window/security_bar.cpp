@@ -56,7 +56,7 @@ void SecurityChip::update(const ModuleResult& result, const std::string& languag
     if (number_.get_text().raw() != number) number_.set_text(number);
     const std::string tip =
         result.summary.empty() ? std::string(rawValue(module_)) : result.summary;
-    if (get_tooltip_text().raw() != tip) set_tooltip_text(tip);
+    ui::setTooltip(*this, tip);
 }
 
 // ----- bar --------------------------------------------------------------------------------
@@ -116,7 +116,7 @@ void SecurityBar::update() {
     const std::string language = view_.language();
 
     settingsLabel_.set_text(ui::text(language, "VERITAGLASS"));
-    settings_.set_tooltip_text(ui::text(language, "Veritaglass settings"));
+    ui::setTooltip(settings_, ui::text(language, "Veritaglass settings"));
 
     for (auto m : kAllSecurityModules) {
         chips_[static_cast<int>(m)]->update(store->displayedResult(m), language);
@@ -131,7 +131,7 @@ void SecurityBar::update() {
     screenLabel_.set_text(status.isDetected ? status.tool : tr(language, "Screen Clean", "Экран чист"));
     ui::setClass(screen_, "morvela-red", status.isDetected);
     ui::setClass(screen_, "dim-label", !status.isDetected);
-    screen_.set_tooltip_text(ui::text(language, "Screen sharing detector"));
+    ui::setTooltip(screen_, ui::text(language, "Screen sharing detector"));
 
     const auto& info = store->networkIdentity->info.get();
     const char* ipIcon = info.isVPN ? ui::icon::networkVPN : ui::icon::network;
@@ -142,7 +142,7 @@ void SecurityBar::update() {
     ipLabel_.set_text(morvela::ipChipText(info.ipAddress, language));
     ui::setClass(ip_, "morvela-orange", info.isVPN);
     ui::setClass(ip_, "dim-label", !info.isVPN);
-    ip_.set_tooltip_text(ui::text(language, "Public IP and VPN status"));
+    ui::setTooltip(ip_, ui::text(language, "Public IP and VPN status"));
 }
 
 }  // namespace morvela

@@ -100,7 +100,7 @@ void StatusBar::update() {
     const std::string line =
         memoryLine(governor.measuredBytes.get(), limit, governor.sleepingCount.get(), language);
     if (memory_.get_label().raw() != line) memory_.set_label(line);
-    memory_.set_tooltip_text(tr(
+    ui::setTooltip(memory_, tr(
         language,
         "Soft memory budget. Measured app and accessible child processes; some WebKit memory may be "
         "unaccounted. Inactive pages reload on selection and lose page-local navigation state. "

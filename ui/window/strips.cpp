@@ -146,7 +146,7 @@ void AIQuestionBanner::update() {
                        displayName(store->sessionSearch->provider.get()) + ": " +
                        store->pendingAIPrompt.get());
     copy_.set_label(tr(language, "Copy question", "Скопировать вопрос"));
-    copy_.set_tooltip_text(tr(language, "Paste the question into the AI service and submit it there",
+    ui::setTooltip(copy_, tr(language, "Paste the question into the AI service and submit it there",
                               "Вставьте вопрос в ИИ-сервис и отправьте его там"));
 }
 

@@ -356,9 +356,9 @@ void TabStrip::update() {
     const bool atLast = ids.empty() ? !active : (active && *active == ids.back());
     prev_.set_sensitive(!atFirst);
     next_.set_sensitive(!atLast);
-    prev_.set_tooltip_text(tr(language, "Previous tab", "Предыдущая вкладка"));
-    next_.set_tooltip_text(tr(language, "Next tab", "Следующая вкладка"));
-    newTab_.set_tooltip_text(tr(language, "New tab (Ctrl+T)", "Новая вкладка (Ctrl+T)"));
+    ui::setTooltip(prev_, tr(language, "Previous tab", "Предыдущая вкладка"));
+    ui::setTooltip(next_, tr(language, "Next tab", "Следующая вкладка"));
+    ui::setTooltip(newTab_, tr(language, "New tab (Ctrl+T)", "Новая вкладка (Ctrl+T)"));
 
     // Scroll the newly active tab into the middle of the row, not when first shown.
     if (active != lastActiveID_) {

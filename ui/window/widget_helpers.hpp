@@ -23,6 +23,12 @@ inline void setText(Gtk::Label& label, const std::string& text) {
     if (label.get_text().raw() != text) label.set_text(text);
 }
 
+// A tooltip, set only when it differs: GTK asks the display server where the pointer is for every
+// change of a shown widget's tooltip, which each refresh of the rows would otherwise pay again.
+inline void setTooltip(Gtk::Widget& w, const std::string& text) {
+    if (w.get_tooltip_text().raw() != text) w.set_tooltip_text(text);
+}
+
 inline void setAccessibleLabel(Gtk::Widget& w, const std::string& label) {
     gtk_accessible_update_property(GTK_ACCESSIBLE(w.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
                                    label.c_str(), -1);
