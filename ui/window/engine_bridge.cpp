@@ -18,12 +18,12 @@ void printPage(WebKitWebView* view, GtkWindow* parent) {
     if (const auto& print = engineServices().print) print(view, parent);
 }
 
-void runEditCommand(WebKitWebView* view, EditCommand command) {
+void runEditCommand(WebKitWebView* view, EditingCommand command) {
     if (!view) return;
     if (const auto& edit = engineServices().edit) edit(view, command);
 }
 
-void runEditCommand(GtkWidget* focus, EditCommand command) {
+void runEditCommand(GtkWidget* focus, EditingCommand command) {
     // No web view exists before the engine has registered its type.
     const GType webView = g_type_from_name("WebKitWebView");
     for (GtkWidget* w = focus; w && webView; w = gtk_widget_get_parent(w)) {
@@ -35,10 +35,10 @@ void runEditCommand(GtkWidget* focus, EditCommand command) {
     if (!focus) return;
     const char* action = "clipboard.copy";
     switch (command) {
-        case EditCommand::cut: action = "clipboard.cut"; break;
-        case EditCommand::copy: action = "clipboard.copy"; break;
-        case EditCommand::paste: action = "clipboard.paste"; break;
-        case EditCommand::selectAll: action = "selection.select-all"; break;
+        case EditingCommand::cut: action = "clipboard.cut"; break;
+        case EditingCommand::copy: action = "clipboard.copy"; break;
+        case EditingCommand::paste: action = "clipboard.paste"; break;
+        case EditingCommand::selectAll: action = "selection.select-all"; break;
     }
     gtk_widget_activate_action(focus, action, nullptr);
 }

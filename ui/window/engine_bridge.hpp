@@ -22,13 +22,11 @@ void printPage(WebKitWebView* view, GtkWindow* parent);
 // Opens the web inspector of the page.
 void showDeveloperTools(WebKitWebView* view);
 
-// The pasteboard commands of the Edit menu.
-using EditCommand = EditingCommand;
 // Runs `command` where the keyboard focus is: inside a web view through the page's editing
 // commands, elsewhere (a text field, selectable text) through the widget's own clipboard and
 // selection actions. A widget without such actions ignores it.
-void runEditCommand(GtkWidget* focus, EditCommand command);
+void runEditCommand(GtkWidget* focus, EditingCommand command);
 // The same on a page that has no focus inside it.
-void runEditCommand(WebKitWebView* view, EditCommand command);
+void runEditCommand(WebKitWebView* view, EditingCommand command);
 
 }  // namespace morvela::ui

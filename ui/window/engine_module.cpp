@@ -1,7 +1,6 @@
 #include "ui/window/engine_module.hpp"
 
 #include <dlfcn.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>

@@ -28,7 +28,7 @@ void BrowserView::installActions() {
     });
     // The pasteboard group acts where the keyboard focus is, or on the page when nothing in the
     // window has it.
-    auto editing = [this](ui::EditCommand command) {
+    auto editing = [this](EditingCommand command) {
         return [this, command] {
             if (Gtk::Widget* focus = get_focus()) {
                 ui::runEditCommand(focus->gobj(), command);
@@ -37,10 +37,10 @@ void BrowserView::installActions() {
             }
         };
     };
-    simple("cut", editing(ui::EditCommand::cut));
-    simple("copy", editing(ui::EditCommand::copy));
-    simple("paste", editing(ui::EditCommand::paste));
-    simple("select-all", editing(ui::EditCommand::selectAll));
+    simple("cut", editing(EditingCommand::cut));
+    simple("copy", editing(EditingCommand::copy));
+    simple("paste", editing(EditingCommand::paste));
+    simple("select-all", editing(EditingCommand::selectAll));
     simple("find", [store] { store()->showFindBar = true; });
     simple("open-location", [store] { store()->focusAddressRequest = newUUID(); });
     simple("back", withEngine([](BrowserTab&, const std::shared_ptr<BrowserEngine>& e) { e->goBack(); }));
