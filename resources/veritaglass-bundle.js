@@ -1199,13 +1199,33 @@
       vulnIndex = librariesOf(dataTable('vulns') || {});
       return vulnIndex;
     }
+    // The banner patterns and the affected ranges sit in tables of their own: most pages need the
+    // banners of no library (no inline code) and the ranges of one or two, so each is read only
+    // when asked for. A table that still holds them inline (the data generator's) is used as it is.
+    let bannerIndex = null;
+    function bannerPatterns(lib) {
+      if (lib.content.length) return lib.content;
+      if (!bannerIndex) bannerIndex = new Map(librariesOf(dataTable('vulnBanners') || {}).map((l) => [l.key, l.content]));
+      return bannerIndex.get(lib.key) || [];
+    }
+    const rangeCache = new Map();
+    function affectedRanges(lib) {
+      if (lib.vulns) return lib.vulns;
+      if (!rangeCache.has(lib.key)) {
+        const text = (dataTable('vulnRanges') || {})[lib.key];
+        let ranges = [];
+        try { ranges = typeof text === 'string' ? JSON.parse(text) : []; } catch {}
+        rangeCache.set(lib.key, Array.isArray(ranges) ? ranges : []);
+      }
+      return rangeCache.get(lib.key);
+    }
     // The libraries of the vulnerability table with the sources of their version patterns; each
     // pattern is compiled when a text could match it (see `versionIn`).
     function librariesOf(table) {
       const patterns = (list, gates) => (list || []).map((p, i) => ({ source: p.replace(/§§version§§/g, VERSION_RE), gate: gates && gates[i] }));
       return Object.entries(table).map(([key, lib]) => ({
         key, name: lib.n, uri: patterns(lib.u, lib.ug), file: patterns(lib.f, lib.fg), content: patterns(lib.c, lib.cg),
-        vulns: lib.v, packages: lib.p || [],
+        vulns: lib.v || null, packages: lib.p || [],
       }));
     }
     const firstGroup = (re, s) => { const m = re.exec(s); return m ? (m.slice(1).find((g) => g && /^\d/.test(g)) || null) : null; };
@@ -1288,7 +1308,7 @@
       for (const code of f.inlineCode) {
         const head = textForm(code.slice(0, 4000));
         for (const lib of index) {
-          const v = versionIn(lib.content, head);
+          const v = versionIn(bannerPatterns(lib), head);
           if (v) note(lib, v, 'file banner');
         }
       }
@@ -1346,7 +1366,7 @@
       try { url = new URL(f.url); } catch { url = null; }
       const isHttp = url && url.protocol === 'http:' && ipKind(url.hostname) !== 'loopback' && url.hostname !== 'localhost';
       for (const { lib, version, compareAs } of detectLibraries(f)) {
-        const hits = lib.vulns.filter(([from, below]) => inRange(compareAs, from, below));
+        const hits = affectedRanges(lib).filter(([from, below]) => inRange(compareAs, from, below));
         if (!hits.length) continue;
         // CVE identifiers first: they are what a reader can look up.
         const all = [...new Set(hits.flatMap((h) => h[3]))];

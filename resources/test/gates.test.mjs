@@ -54,7 +54,7 @@ function gatedExpressions() {
     if (b.gate) out.push({ source: p.re, gate: b.gate });
     if (b.weakGate) out.push({ source: p.weak, gate: b.weakGate });
   }
-  for (const lib of I.librariesOf(data.get('vulns'))) {
+  for (const lib of [...I.librariesOf(data.get('vulns')), ...I.librariesOf(data.get('vulnBanners'))]) {
     for (const x of [...lib.uri, ...lib.file, ...lib.content]) if (x.gate) out.push(x);
   }
   for (const c of [...data.get('cms'), ...data.get('platforms')]) if (c.gate) out.push({ source: c.generator, gate: c.gate });

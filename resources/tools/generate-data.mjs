@@ -88,6 +88,19 @@ export function compactVulnerabilities(retire) {
   return out;
 }
 
+// The vulnerability table in three parts, each parsed only when a page needs it: the address
+// patterns (any page with scripts), the banner patterns (pages with inline code) and the
+// affected ranges (a library found), the latter kept as one JSON text per library.
+export function splitVulnerabilities(vulns) {
+  const addresses = {}, banners = {}, ranges = {};
+  for (const [key, { c, cg, v, ...rest }] of Object.entries(vulns)) {
+    addresses[key] = rest;
+    if (c && c.length) banners[key] = cg ? { c, cg } : { c };
+    ranges[key] = JSON.stringify(v);
+  }
+  return { addresses, banners, ranges };
+}
+
 const PRETTY = {
   jquery: 'jQuery', 'jquery-migrate': 'jQuery Migrate', 'jquery-ui': 'jQuery UI', 'jquery-mobile': 'jQuery Mobile',
   'jquery-validation': 'jQuery Validation', angularjs: 'AngularJS', '@angular/core': 'Angular', bootstrap: 'Bootstrap',
@@ -331,9 +344,12 @@ function main() {
     curated[name] = data;
   }
   const gates = addGates({ brands: curated.brands.brands, vulns, cms: curated['cms-support'].cms, platforms: curated.platforms.platforms });
+  const split = splitVulnerabilities(vulns);
   const tables = {
     psl: groupSuffixRules(psl),
-    vulns: JSON.stringify(vulns),
+    vulns: JSON.stringify(split.addresses),
+    vulnBanners: JSON.stringify(split.banners),
+    vulnRanges: JSON.stringify(split.ranges),
     consent: JSON.stringify([...consent, ...curated['consent-extra'].selectors]),
     brands: JSON.stringify(curated.brands.brands),
     stateMedia: JSON.stringify(curated['state-media'].outlets),
