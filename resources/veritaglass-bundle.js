@@ -1201,20 +1201,17 @@
     }
     // The banner patterns and the affected ranges sit in tables of their own: most pages need the
     // banners of no library (no inline code) and the ranges of one or two, so each is read only
-    // when asked for. A table that still holds them inline (the data generator's) is used as it is.
+    // when asked for.
     let bannerIndex = null;
     function bannerPatterns(lib) {
-      if (lib.content.length) return lib.content;
       if (!bannerIndex) bannerIndex = new Map(librariesOf(dataTable('vulnBanners') || {}).map((l) => [l.key, l.content]));
       return bannerIndex.get(lib.key) || [];
     }
     const rangeCache = new Map();
     function affectedRanges(lib) {
-      if (lib.vulns) return lib.vulns;
       if (!rangeCache.has(lib.key)) {
-        const text = (dataTable('vulnRanges') || {})[lib.key];
         let ranges = [];
-        try { ranges = typeof text === 'string' ? JSON.parse(text) : []; } catch {}
+        try { ranges = JSON.parse((dataTable('vulnRanges') || {})[lib.key] || '[]'); } catch {}
         rangeCache.set(lib.key, Array.isArray(ranges) ? ranges : []);
       }
       return rangeCache.get(lib.key);
@@ -1225,7 +1222,7 @@
       const patterns = (list, gates) => (list || []).map((p, i) => ({ source: p.replace(/§§version§§/g, VERSION_RE), gate: gates && gates[i] }));
       return Object.entries(table).map(([key, lib]) => ({
         key, name: lib.n, uri: patterns(lib.u, lib.ug), file: patterns(lib.f, lib.fg), content: patterns(lib.c, lib.cg),
-        vulns: lib.v || null, packages: lib.p || [],
+        packages: lib.p || [],
       }));
     }
     const firstGroup = (re, s) => { const m = re.exec(s); return m ? (m.slice(1).find((g) => g && /^\d/.test(g)) || null) : null; };
