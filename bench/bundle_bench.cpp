@@ -20,6 +20,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "analysis/trusted_email_domains.hpp"
 #include "tests/bundle/bundle_harness.hpp"
 
 namespace {
@@ -103,7 +104,9 @@ double median(std::vector<double> v) {
 
 int main() {
     const std::string resources = MORVELA_BUNDLE_RESOURCES;
-    morvela::test::BundleHarness harness(resources, {"gmail.com", "yandex.ru", "mail.ru"});
+    // The browser's own list of trusted mail services, as every page receives it: the phishing
+    // check compares the page's address with each of them.
+    morvela::test::BundleHarness harness(resources, morvela::TrustedEmailDomains::sortedList());
     const std::string page = bigPage();
     const std::string url = "https://www.dailynews.example.com/world";
     if (!harness.load(page, url)) {

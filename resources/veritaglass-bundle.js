@@ -181,8 +181,14 @@
     }
 
     // ---- Public Suffix List lookup --------------------------------------------------------------
-    // The suffix rules come grouped by their last label ("|com:rule,rule|net:...|"); a group is
-    // indexed when a host under it is first looked up.
+    // The suffix rules come grouped by their last label ("|com:rule,rule|net:...|"). A group is
+    // searched as text rather than copied into a set: a page meets a few hosts under a domain, and
+    // some domains have thousands of rules ("jp", "no").
+    class PslGroup {
+      constructor(text) { this.text = text ? `,${text},` : ''; }
+      // (A name holding a comma, which the URL parser lets through, would span two rules.)
+      has(rule) { return this.text !== '' && !rule.includes(',') && this.text.includes(`,${rule},`); }
+    }
     const pslGroups = new Map();
     function pslRules(tld) {
       let group = pslGroups.get(tld);
@@ -190,10 +196,9 @@
       const table = dataTable('psl') || '';
       const at = /^[a-z0-9-]+$/.test(tld) ? table.indexOf(`|${tld}:`) : -1;
       const text = at < 0 ? '' : table.slice(at + tld.length + 2, table.indexOf('|', at + 1));
-      const rules = new Set();
-      const exceptions = new Set();
-      if (text) for (const r of text.split(',')) (r.startsWith('!') ? exceptions.add(r.slice(1)) : rules.add(r));
-      group = { rules, exceptions };
+      // Exceptions are the rules written with "!" in front.
+      const rules = new PslGroup(text);
+      group = { rules, exceptions: { has: (name) => rules.has('!' + name) } };
       pslGroups.set(tld, group);
       return group;
     }
@@ -245,6 +250,36 @@
     // this runs for every host marker of every table).
     const hostMatches = (host, domain) => host === domain ||
       (host.length > domain.length && host.charCodeAt(host.length - domain.length - 1) === 46 && host.endsWith(domain));
+    // The host is one of the domains or under one of them. A plain loop: the scan asks this of many
+    // lists, and one array method shared by all those call sites is what the engine optimises worst.
+    function onAnyOf(host, domains) {
+      for (let i = 0; i < domains.length; i++) if (hostMatches(host, domains[i])) return true;
+      return false;
+    }
+    // The first of `words` that occurs in `text` (undefined when none does).
+    function firstIn(text, words) {
+      for (let i = 0; i < words.length; i++) if (text.includes(words[i])) return words[i];
+      return undefined;
+    }
+    // Whether any of `items` is in the set.
+    function anyIn(set, items) {
+      for (let i = 0; i < items.length; i++) if (set.has(items[i])) return true;
+      return false;
+    }
+    // Whether any of the hosts is the domain or under it.
+    function anyUnder(hosts, domain) {
+      for (let i = 0; i < hosts.length; i++) if (hostMatches(hosts[i], domain)) return true;
+      return false;
+    }
+    // An address without its query and fragment, and the file name at the end of that path.
+    function withoutQuery(url) {
+      let end = url.length;
+      const q = url.indexOf('?'), h = url.indexOf('#');
+      if (q >= 0) end = q;
+      if (h >= 0 && h < end) end = h;
+      return end === url.length ? url : url.slice(0, end);
+    }
+    const fileNameOf = (url) => { const path = withoutQuery(url); return path.slice(path.lastIndexOf('/') + 1); };
     // Host and path of an absolute http(s) address without the cost of the URL parser, which is
     // what dominates when a page has thousands of resource addresses.
     // (No optional groups: those drop WebKit's regular-expression compiler to its interpreter.)
@@ -556,8 +591,28 @@
       return t;
     }
     // Whether a trusted domain's folded name could be `skel`: its name is one of its labels, and
-    // folding never makes a plain ASCII label longer.
-    const mayFoldTo = (domain, skel) => !/^[\x00-\x7f]*$/.test(domain) || domain.split('.').some((l) => l.length >= skel.length);
+    // folding shortens a plain ASCII label only by its hyphens and its letter pairs that fold to
+    // "rn", "vv" or "cl" (one letter each), so most labels can fold only to names of their own length.
+    const SHRINKING_PAIRS = new Set(['rn', 'vv', 'cl']);
+    function mayFoldTo(domain, skel) {
+      if (!/^[\x00-\x7f]*$/.test(domain)) return true;
+      domain = domain.toLowerCase();
+      let start = 0;
+      for (let dot = domain.indexOf('.'); start <= domain.length; dot = domain.indexOf('.', start)) {
+        const end = dot < 0 ? domain.length : dot;
+        const length = end - start;
+        if (length >= skel.length) {
+          let shrink = 0;
+          for (let i = start; i < end; i++) {
+            if (domain[i] === '-') shrink++;
+            else if (i + 1 < end && SHRINKING_PAIRS.has((CONFUSABLE[domain[i]] || domain[i]) + (CONFUSABLE[domain[i + 1]] || domain[i + 1]))) shrink++;
+          }
+          if (length - shrink <= skel.length) return true;
+        }
+        start = end + 1;
+      }
+      return false;
+    }
 
     // ==========================================================================================
     // Phishing
@@ -599,8 +654,8 @@
       const out = [];
       const reg = parts.registrable;
       if (!reg || parts.suffix === parts.host) return out;
-      const official = (b) => b.domains.some((d) => hostMatches(parts.host, d) || reg === d);
-      if (trusted.some((d) => hostMatches(parts.host, d))) return out;
+      const official = (b) => onAnyOf(parts.host, b.domains) || b.domains.includes(reg);
+      if (onAnyOf(parts.host, trusted)) return out;
       const label = parts.label;
       const labelSkel = skeleton(unicodeLabel(label));
       const tokens = label.split(/[-\d]+/).filter(Boolean);
@@ -636,7 +691,7 @@
             }
           }
           // The brand or its own domain as a subdomain of somebody else's domain.
-          if (subLabels.includes(bl) || (b.distinct && subTokens.includes(bl)) || b.domains.some((d) => subDomains.includes(d))) {
+          if (subLabels.includes(bl) || (b.distinct && subTokens.includes(bl)) || firstIn(subDomains, b.domains) !== undefined) {
             add('brand-lookalike', 0.5, b.name);
           }
         }
@@ -693,7 +748,7 @@
       if (/@/.test(url.pathname) || /\/\/+[^/]*\.(?:com|net|org|ru)\//.test(url.pathname)) add('phishing-url-pattern', 0.15);
       return signals;
     }
-    const isFreeHost = (host) => FREE_HOSTS.some((d) => hostMatches(host, d));
+    const isFreeHost = (host) => onAnyOf(host, FREE_HOSTS);
 
     const URGENCY_RULES = [
       { id: 'suspend', re: /(?:your|the)\s+account\s+(?:has\s+been|will\s+be|is|was)\s+(?:temporarily\s+)?(?:suspended|locked|limited|restricted|disabled|deactivated|closed|blocked|on hold)/i },
@@ -729,9 +784,13 @@
       const found = [];
       const form = textForm(clean);
       for (const b of brands) {
+        // The gates first: a brand's expressions are written out only for a text that may name it.
+        const strong = passes(b.gate, form);
+        const weak = !!(b.ambiguous && b.ambiguous.length) && passes(b.weakGate, form);
+        if (!strong && !weak) continue;
         if (!brandPatterns.has(b.name)) brandPatterns.set(b.name, brandPattern(b));
         const p = brandPatterns.get(b.name);
-        if ((passes(b.gate, form) && regexOf(p.re, 'i').test(clean)) || (p.weak && passes(b.weakGate, form) &&
+        if ((strong && regexOf(p.re, 'i').test(clean)) || (weak && p.weak &&
             clean.split('\n').some((line) => regexOf(p.weak, 'i').test(line) && LOGIN_SCREEN_WORDS.test(line.replace(regexOf(p.weak, 'i'), ' '))))) found.push(b);
       }
       return found;
@@ -778,7 +837,7 @@
     // Brands of the list named by one page mark (a logo's alt text or file name, an icon's address).
     function brandsOfMark(mark, brands) {
       const tokens = new Set(foldName(mark.text).split(/[^a-z0-9]+/).filter(Boolean));
-      const out = brands.filter((b) => b.labels.some((l) => tokens.has(l)) || (mark.host && b.domains.some((d) => hostMatches(mark.host, d))));
+      const out = brands.filter((b) => b.labels.some((l) => tokens.has(l)) || (mark.host && onAnyOf(mark.host, b.domains)));
       for (const b of brandMentions(mark.text, brands)) if (!out.includes(b)) out.push(b);
       return out;
     }
@@ -796,12 +855,12 @@
       for (const form of credForms) {
         for (const b of brandMentions(form.evidence || '', brands)) note(b, 'form');
         const fields = new Set(form.fields || []);
-        for (const b of brands) if ((b.fields || []).some((x) => fields.has(x))) note(b, 'fields');
+        for (const b of brands) if (b.fields && b.fields.length && anyIn(fields, b.fields)) note(b, 'fields');
       }
       if (!identity) {
         for (const b of brandMentions(f.title, brands)) note(b, SIGNIN_WORDS.test(f.title) ? 'title-signin' : 'title');
         for (const b of brandMentions(f.headings.slice(0, 6).join('\n'), brands)) note(b, 'heading');
-        for (const m of f.marks || []) for (const b of brandsOfMark(m, brands)) note(b, m.host && b.domains.some((d) => hostMatches(m.host, d)) ? 'hotlink' : m.kind);
+        for (const m of f.marks || []) for (const b of brandsOfMark(m, brands)) note(b, m.host && onAnyOf(m.host, b.domains) ? 'hotlink' : m.kind);
       }
       return found;
     }
@@ -823,8 +882,8 @@
       const parts = splitHost(host);
       const signals = phishingUrlSignals(f.url, brands, trusted);
       const add = (code, weight) => signals.push({ code, weight });
-      const ownBrand = brands.find((b) => b.domains.some((d) => hostMatches(host, d)));
-      const onTrusted = trusted.some((d) => hostMatches(host, d));
+      const ownBrand = brands.find((b) => onAnyOf(host, b.domains));
+      const onTrusted = onAnyOf(host, trusted);
 
       const credForms = f.forms.filter((x) => x.password || x.card);
       const hasCreds = credForms.length > 0;
@@ -843,8 +902,8 @@
           else if (/^(?:mailto|data|ftp|file|blob):$/.test(a.protocol)) add('non-http-credential-action', 0.4);
           if (/^https?:$/.test(a.protocol)) {
             const actionReg = registrableOf(a.hostname);
-            const known = SSO_DOMAINS.some((d) => hostMatches(a.hostname, d)) ||
-              (ownBrand && ownBrand.domains.some((d) => hostMatches(a.hostname, d)));
+            const known = onAnyOf(a.hostname, SSO_DOMAINS) ||
+              (ownBrand && onAnyOf(a.hostname, ownBrand.domains));
             if (EXFIL.test(a.href)) add('credential-form-external-action', 0.55);
             else if (actionReg !== parts.registrable && !known) add('credential-form-external-action', 0.35);
           }
@@ -858,7 +917,7 @@
       if (!ownBrand && !onTrusted && (hasCreds || f.recoveryInputs)) {
         const identity = ownIdentity(f, parts, brands);
         // A form that sends to the presented brand's own servers signs in with that brand.
-        const postsTo = (b) => credForms.some((x) => x.action && /^https?:/i.test(x.action) && b.domains.some((d) => hostMatches(hostOf(x.action), d)));
+        const postsTo = (b) => credForms.some((x) => x.action && /^https?:/i.test(x.action) && onAnyOf(hostOf(x.action), b.domains));
         const presented = [...presentedBrands(f, brands, credForms, identity).values()].filter((p) => !postsTo(p.brand));
         // Evidence of two kinds, or of the sign-in box itself, is a page dressed as the brand.
         const strength = (p) => (p.kinds.size >= 2 || p.kinds.has('form') || p.kinds.has('fields') || p.kinds.has('title-signin') ? 0.55 : 0.45);
@@ -879,7 +938,7 @@
               const target = m[1];
               if (/^https?:/i.test(target)) {
                 const h = hostOf(target);
-                if (h && registrableOf(h) !== parts.registrable && !SSO_DOMAINS.some((d) => hostMatches(h, d))) add('credential-form-external-action', 0.35);
+                if (h && registrableOf(h) !== parts.registrable && !onAnyOf(h, SSO_DOMAINS)) add('credential-form-external-action', 0.35);
               } else {
                 local = true;
               }
@@ -908,7 +967,7 @@
         const shown = registrableOf(m[1].toLowerCase());
         const target = hostOf(link.href);
         const targetReg = registrableOf(target);
-        if (!targetReg || shown === targetReg || REDIRECTORS.some((d) => hostMatches(target, d))) continue;
+        if (!targetReg || shown === targetReg || onAnyOf(target, REDIRECTORS)) continue;
         if (!splitHost(m[1].toLowerCase()).suffix || splitHost(m[1].toLowerCase()).suffix === m[1].toLowerCase()) continue;
         deceptive++;
       }
@@ -998,7 +1057,7 @@
       // (Only a short text can be empty of content; collapsing a long one costs real time.)
       if (text.length < 2000 && text.replace(/\s+/g, '').length < 40) return verdict('green', 0, ['empty-content']);
       const host = hostOf(f.url);
-      const onMarketplace = MARKETPLACES.some((d) => hostMatches(host, d));
+      const onMarketplace = onAnyOf(host, MARKETPLACES);
       const sample = (f.title + '\n' + text).slice(0, 50000);
       const gated = (re) => passes(gateOf(re.source), textForm(sample)) && re.test(sample);
       const listing = onMarketplace || (gated(PRIVATE_LISTING) && PRICE.test(sample));
@@ -1032,7 +1091,7 @@
         if (!/wa\.me|whatsapp|t\.me|telegram|signal\.me|viber|^tg:/i.test(l.href)) return false;
         if (/^(?:whatsapp|viber|tg):/i.test(l.href)) return true;
         const h = hostOf(l.href);
-        return CHAT_HOSTS.some((d) => hostMatches(h, d));
+        return onAnyOf(h, CHAT_HOSTS);
       });
       const offered = insisting || chat.length > 0 || chatLinks.length > 0;
 
@@ -1218,8 +1277,17 @@
     }
     // The libraries of the vulnerability table with the sources of their version patterns; each
     // pattern is compiled when a text could match it (see `versionIn`).
+    // A pattern's source is written out only when its gate lets a text through (most never are).
+    class VersionPattern {
+      constructor(raw, gate) { this.raw = raw; this.gate = gate; this.written = null; }
+      get source() { return this.written || (this.written = this.raw.replace(/§§version§§/g, VERSION_RE)); }
+    }
     function librariesOf(table) {
-      const patterns = (list, gates) => (list || []).map((p, i) => ({ source: p.replace(/§§version§§/g, VERSION_RE), gate: gates && gates[i] }));
+      const patterns = (list, gates) => {
+        const out = [];
+        for (let i = 0; list && i < list.length; i++) out.push(new VersionPattern(list[i], gates && gates[i]));
+        return out;
+      };
       return Object.entries(table).map(([key, lib]) => ({
         key, name: lib.n, uri: patterns(lib.u, lib.ug), file: patterns(lib.f, lib.fg), content: patterns(lib.c, lib.cg),
         packages: lib.p || [],
@@ -1228,9 +1296,9 @@
     const firstGroup = (re, s) => { const m = re.exec(s); return m ? (m.slice(1).find((g) => g && /^\d/.test(g)) || null) : null; };
     // The version captured by the first of the patterns that matches the text of `form`.
     function versionIn(patterns, form) {
-      for (const { source, gate } of patterns) {
-        if (!passes(gate, form)) continue;
-        const re = regexOf(source);
+      for (const p of patterns) {
+        if (!passes(p.gate, form)) continue;
+        const re = regexOf(p.source);
         const v = re && firstGroup(re, form.text);
         if (v) return v;
       }
@@ -1289,7 +1357,7 @@
       for (const src of f.scripts) {
         let path = src;
         try { const u = new URL(src, f.url); path = u.href; } catch {}
-        const file = path.split(/[?#]/)[0].split('/').pop();
+        const file = fileNameOf(path);
         const pathForm = textForm(path), fileForm = textForm(file);
         let matched = false;
         for (const lib of index) {
@@ -1346,7 +1414,7 @@
       }
       // Only addresses naming those folders can show them (a path is part of its address).
       const paths = assets.filter((a) => a.includes('/media/jui/') || a.includes('misc/drupal.js'))
-        .map((a) => { const u = liteUrl(a.startsWith('//') ? 'https:' + a : a); return u ? u.path : a.split(/[?#]/)[0]; });
+        .map((a) => { const u = liteUrl(a.startsWith('//') ? 'https:' + a : a); return u ? u.path : withoutQuery(a); });
       if (!seen.has('Joomla') && paths.some((p) => /\/media\/jui\/(?:js|css)\//.test(p))) push(byName('Joomla'), '3.x');
       if (!seen.has('Drupal') && (paths.some((p) => /(?:^|\/)misc\/drupal\.js$/.test(p) && !/\/core\/misc\//.test(p)) || /jQuery\.extend\(\s*Drupal\.settings/.test(code))) push(byName('Drupal'), '7');
       return out;
@@ -1447,12 +1515,14 @@
         }
         if (!evidence && p.hosts) {
           // A domain matches itself and its subdomains; a bare label ("b24site") any host naming it.
-          const h = p.hosts.find((d) => (d.includes('.') ? hostMatches(pageHost, d) || assetHostList.some((a) => hostMatches(a, d))
-            : pageHost.includes(d) || assetHostText.includes(d)));
-          if (h) evidence = h;
+          for (const d of p.hosts) {
+            const named = d.includes('.') ? hostMatches(pageHost, d) || anyUnder(assetHostList, d)
+              : pageHost.includes(d) || assetHostText.includes(d);
+            if (named) { evidence = d; break; }
+          }
         }
         if (!evidence && p.paths) {
-          const path = p.paths.find((x) => assetPathText.includes(x));
+          const path = firstIn(assetPathText, p.paths);
           if (path) evidence = path.replace(/^\/|\/$/g, '');
         }
         if (!evidence && p.selectors && anyMarkup) {
@@ -1460,8 +1530,7 @@
           if (sel) evidence = 'page markup';
         }
         if (!evidence && p.globals && f.globals) {
-          const g = p.globals.find((name) => f.globals['global:' + name]);
-          if (g) evidence = 'script global';
+          for (const name of p.globals) if (f.globals['global:' + name]) { evidence = 'script global'; break; }
         }
         if (evidence) { seen.add(p.name); reasons.push(`${p.name} (${evidence})`); }
       }
@@ -1512,14 +1581,15 @@
     // A company's static content network is part of its own sites (yastatic.net on a Yandex page).
     function ownSite(name, pageHost) {
       const owner = trackerIndex && trackerIndex.owners.get(name);
-      return !!owner && owner.some((d) => hostMatches(pageHost, d));
+      return !!owner && onAnyOf(pageHost, owner);
     }
     function detectSurveillance(f) {
       const counts = new Map();
       const seen = new Set();
       const pageHost = hostOf(f.url);
       for (const url of f.requests) {
-        const key = url.split('#')[0];
+        const hash = url.indexOf('#');
+        const key = hash < 0 ? url : url.slice(0, hash);
         if (seen.has(key)) continue;
         seen.add(key);
         const name = trackerFor(key);
@@ -1740,7 +1810,7 @@
         for (const link of doc.querySelectorAll('link[rel~=icon i], link[rel=apple-touch-icon i], link[rel=mask-icon i]')) {
           if (marks.length >= 4) break;
           const href = link.href || '';
-          marks.push({ kind: 'icon', text: href.split(/[?#]/)[0].split('/').pop(), host: hostOf(href) });
+          marks.push({ kind: 'icon', text: fileNameOf(href), host: hostOf(href) });
         }
         // Logos sit near the top of a page: the first images are enough.
         const images = doc.images;
@@ -1749,7 +1819,7 @@
           if (foreignMark(img, pageSite)) continue;
           const src = img.currentSrc || img.src || '';
           const host = hostOf(src);
-          const file = (img.getAttribute('src') || '').split(/[?#]/)[0].split('/').pop();
+          const file = fileNameOf(img.getAttribute('src') || '');
           const meta = `${img.alt || ''} ${img.id || ''} ${typeof img.className === 'string' ? img.className : ''} ${file}`;
           const offSite = host && registrableOf(host) !== pageSite;
           if (/logo|brand|лого/i.test(meta) || img.closest('header, [class*=logo i], [id*=logo i], [class*=brand i]')) {
@@ -1852,7 +1922,7 @@
       for (const el of box.querySelectorAll('h1, h2, h3, h4, legend, label, button, [role=heading], [class*=title i], [class*=logo i], [class*=header i], img, input')) {
         if (bits.length > 40) break;
         if (foreignMark(el, pageSite) && el.tagName !== 'BUTTON') continue;
-        if (el.tagName === 'IMG') bits.push(`${el.alt || ''} ${(el.getAttribute('src') || '').split(/[?#]/)[0].split('/').pop().replace(/[-_.]/g, ' ')}`);
+        if (el.tagName === 'IMG') bits.push(`${el.alt || ''} ${fileNameOf(el.getAttribute('src') || '').replace(/[-_.]/g, ' ')}`);
         else if (el.tagName === 'INPUT') bits.push(el.getAttribute('placeholder') || '', el.getAttribute('aria-label') || '', /^(?:submit|button)$/i.test(el.type) ? el.value : '');
         else if (el.tagName === 'BUTTON' || !el.querySelector('h1, h2, h3, h4, input, form, p, div')) bits.push(textOf(el, 120));
       }
@@ -2024,7 +2094,7 @@
     }
 
     const internals = {
-      splitHost, registrableOf, ipKind, punycodeDecode, unicodeLabel, skeleton, scriptsOf, editDistance, compareVersions,
+      splitHost, registrableOf, ipKind, punycodeDecode, unicodeLabel, skeleton, mayFoldTo, scriptsOf, editDistance, compareVersions,
       inRange, matchRules, phishingUrlSignals, brandUrlSignals, brandMentions, shoutingTitle, punctuationHype, detectors: DETECTORS,
       detectLibraries, trackerFor, knownTracker, REFUSE_TEXT, combine, isRefusalControl, ruleSources, brandPattern, librariesOf,
       gatePasses: (gate, text) => passes(gate, textForm(text)),

@@ -37,6 +37,32 @@ test('punycode labels decode and confusables fold onto Latin', () => {
   assert.ok(I.editDistance('something', 'paypal', 2) > 2);
 });
 
+test('a trusted name is passed over only when folding cannot make it the label looked for', () => {
+  // Folding drops hyphens and turns "rn", "vv" and "cl" (also "ci", "c1") into one letter each.
+  assert.equal(I.skeleton('modern-mail'), 'modemmall');
+  assert.ok(I.mayFoldTo('modern-mail.com', 'modemmall'));
+  assert.equal(I.skeleton('c1ick'), 'dlck');
+  assert.ok(I.mayFoldTo('c1ick.net', 'dlck'));
+  assert.ok(!I.mayFoldTo('gmail.com', 'gmai'));
+  assert.ok(!I.mayFoldTo('gmail.com', 'example'));
+  // Every label of letters that fold together, under a few suffixes: whatever it folds to, the
+  // domain is kept for that name.
+  let seed = 7;
+  const next = (n) => { seed = (seed * 1103515245 + 12345) % 2147483648; return seed % n; };
+  const letters = 'rnvcli1-ao0m';
+  for (let k = 0; k < 3000; k++) {
+    let label = '';
+    for (let i = 2 + next(10); i > 0; i--) label += letters[next(letters.length)];
+    for (const domain of [`${label}.com`, `x.${label}.co.uk`]) {
+      const skel = I.skeleton(label);
+      if (skel) assert.ok(I.mayFoldTo(domain, skel), `${domain} → ${skel}`);
+    }
+  }
+  // The look-alike itself, with a shortened name.
+  const signals = I.phishingUrlSignals('https://www.modemmail.xyz/', [], ['modern-mail.com']).map((s) => s.code);
+  assert.ok(signals.includes('brand-lookalike:Modern-mail'), signals.join());
+});
+
 const codes = (url) => I.phishingUrlSignals(url, JSON.parse(JSON.stringify(brands())), ['gmail.com', 'yandex.ru', 'mail.ru']).map((s) => s.code);
 function brands() {
   const raw = loadBundle().context.__morvelaVeritaglassData.get('brands');
