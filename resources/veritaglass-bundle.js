@@ -590,10 +590,12 @@
       }
       return t;
     }
-    // Whether a trusted domain's folded name could be `skel`: its name is one of its labels, and
-    // folding shortens a plain ASCII label only by its hyphens and its letter pairs that fold to
-    // "rn", "vv" or "cl" (one letter each), so most labels can fold only to names of their own length.
+    // Whether a trusted domain's folded name could be `skel`: its name is one of its labels.
+    // Folding shortens a plain ASCII label only by its hyphens and its letter pairs that fold to
+    // "rn", "vv" or "cl" (one letter each); a label without them folds letter by letter, which is
+    // compared here directly. Only the few names this leaves are folded in full.
     const SHRINKING_PAIRS = new Set(['rn', 'vv', 'cl']);
+    const folded = (ch) => CONFUSABLE[ch] || ch;
     function mayFoldTo(domain, skel) {
       if (!/^[\x00-\x7f]*$/.test(domain)) return true;
       domain = domain.toLowerCase();
@@ -605,13 +607,18 @@
           let shrink = 0;
           for (let i = start; i < end; i++) {
             if (domain[i] === '-') shrink++;
-            else if (i + 1 < end && SHRINKING_PAIRS.has((CONFUSABLE[domain[i]] || domain[i]) + (CONFUSABLE[domain[i + 1]] || domain[i + 1]))) shrink++;
+            else if (i + 1 < end && SHRINKING_PAIRS.has(folded(domain[i]) + folded(domain[i + 1]))) shrink++;
           }
-          if (length - shrink <= skel.length) return true;
+          if (shrink > 0 ? length - shrink <= skel.length : length === skel.length && foldsTo(domain, start, skel)) return true;
         }
         start = end + 1;
       }
       return false;
+    }
+    // Whether the label at `start` of `text`, as long as `skel`, folds letter by letter to it.
+    function foldsTo(text, start, skel) {
+      for (let i = 0; i < skel.length; i++) if (folded(text[start + i]) !== skel[i]) return false;
+      return true;
     }
 
     // ==========================================================================================

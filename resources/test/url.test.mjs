@@ -43,13 +43,15 @@ test('a trusted name is passed over only when folding cannot make it the label l
   assert.ok(I.mayFoldTo('modern-mail.com', 'modemmall'));
   assert.equal(I.skeleton('c1ick'), 'dlck');
   assert.ok(I.mayFoldTo('c1ick.net', 'dlck'));
+  assert.ok(I.mayFoldTo('gma1l.com', 'gmall'));
   assert.ok(!I.mayFoldTo('gmail.com', 'gmai'));
-  assert.ok(!I.mayFoldTo('gmail.com', 'example'));
+  assert.ok(!I.mayFoldTo('gmail.com', 'gmxll'));
+  assert.ok(!I.mayFoldTo('hotmail.com', 'example'));
   // Every label of letters that fold together, under a few suffixes: whatever it folds to, the
   // domain is kept for that name.
   let seed = 7;
   const next = (n) => { seed = (seed * 1103515245 + 12345) % 2147483648; return seed % n; };
-  const letters = 'rnvcli1-ao0m';
+  const letters = 'rnvcli1-ao0mg';
   for (let k = 0; k < 3000; k++) {
     let label = '';
     for (let i = 2 + next(10); i > 0; i--) label += letters[next(letters.length)];
