@@ -182,12 +182,22 @@
 
     // ---- Public Suffix List lookup --------------------------------------------------------------
     // The suffix rules come grouped by their last label ("|com:rule,rule|net:...|"). A group is
-    // searched as text rather than copied into a set: a page meets a few hosts under a domain, and
-    // some domains have thousands of rules ("jp", "no").
+    // searched as text at first rather than copied into a set: a page meets a few hosts under most
+    // domains, and some domains have thousands of rules ("jp", "no"). A group asked often, as on a
+    // page linking to many sites, is turned into a set after all.
+    const PSL_SET_AFTER = 12;
     class PslGroup {
-      constructor(text) { this.text = text ? `,${text},` : ''; }
-      // (A name holding a comma, which the URL parser lets through, would span two rules.)
-      has(rule) { return this.text !== '' && !rule.includes(',') && this.text.includes(`,${rule},`); }
+      constructor(text) { this.text = text ? `,${text},` : ''; this.asked = 0; this.set = null; }
+      has(rule) {
+        if (this.set) return this.set.has(rule);
+        if (++this.asked > PSL_SET_AFTER) {
+          this.set = new Set(this.text.split(','));
+          this.set.delete('');
+          return this.set.has(rule);
+        }
+        // (A name holding a comma, which the URL parser lets through, would span two rules.)
+        return this.text !== '' && !rule.includes(',') && this.text.includes(`,${rule},`);
+      }
     }
     const pslGroups = new Map();
     function pslRules(tld) {

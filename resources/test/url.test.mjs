@@ -26,6 +26,22 @@ test('registrable domains follow the Public Suffix List, private section include
   assert.equal(I.ipKind('example.com'), null);
 });
 
+test('suffix rules read the same whether a domain was asked about a few times or many', () => {
+  // A fresh page reads a group of rules as text; one asked about often reads it from a set.
+  const { internals: fresh } = loadBundle();
+  const cases = (prefix) => [
+    [`${prefix}.city.kawasaki.jp`, 'city.kawasaki.jp'],
+    [`${prefix}.shop.kawasaki.jp`, `${prefix}.shop.kawasaki.jp`],
+    [`${prefix}.example.co.jp`, 'example.co.jp'],
+    [`${prefix}.blogspot.com`, `${prefix}.blogspot.com`],
+    [`www.${prefix}.com`, `${prefix}.com`],
+    [`${prefix}.x.no`, 'x.no'],
+  ];
+  for (const [host, registrable] of cases('a')) assert.equal(fresh.registrableOf(host), registrable, host);
+  for (let i = 0; i < 60; i++) for (const tld of ['jp', 'com', 'no']) fresh.splitHost(`h${i}.site${i}.${tld}`);
+  for (const [host, registrable] of cases('b')) assert.equal(fresh.registrableOf(host), registrable, host);
+});
+
 test('punycode labels decode and confusables fold onto Latin', () => {
   assert.equal(I.unicodeLabel('xn--pple-43d'), 'аpple');
   assert.equal(I.unicodeLabel('xn--80ak6aa92e'), 'аррӏе');
