@@ -206,9 +206,7 @@
       const table = dataTable('psl') || '';
       const at = /^[a-z0-9-]+$/.test(tld) ? table.indexOf(`|${tld}:`) : -1;
       const text = at < 0 ? '' : table.slice(at + tld.length + 2, table.indexOf('|', at + 1));
-      // Exceptions are the rules written with "!" in front.
-      const rules = new PslGroup(text);
-      group = { rules, exceptions: { has: (name) => rules.has('!' + name) } };
+      group = new PslGroup(text);
       pslGroups.set(tld, group);
       return group;
     }
@@ -232,11 +230,12 @@
       host = host.toLowerCase().replace(/\.+$/, '');
       if (!host || ipKind(host)) return { host, suffix: '', registrable: host, label: host, sub: [] };
       const labels = host.split('.');
-      const { rules, exceptions } = pslRules(labels[labels.length - 1]);
+      const rules = pslRules(labels[labels.length - 1]);
       let suffixLen = 1; // the implicit "*" rule
       for (let i = 0; i < labels.length; i++) {
         const candidate = labels.slice(i).join('.');
-        if (exceptions.has(candidate)) { suffixLen = labels.length - i - 1; break; }
+        // Exceptions are the rules written with "!" in front.
+        if (rules.has('!' + candidate)) { suffixLen = labels.length - i - 1; break; }
         const wildcard = i + 1 < labels.length ? '*.' + labels.slice(i + 1).join('.') : null;
         if (rules.has(candidate) || (wildcard && rules.has(wildcard))) { suffixLen = labels.length - i; break; }
       }
@@ -608,26 +607,25 @@
     const folded = (ch) => CONFUSABLE[ch] || ch;
     function mayFoldTo(domain, skel) {
       if (!/^[\x00-\x7f]*$/.test(domain)) return true;
-      domain = domain.toLowerCase();
-      let start = 0;
-      for (let dot = domain.indexOf('.'); start <= domain.length; dot = domain.indexOf('.', start)) {
-        const end = dot < 0 ? domain.length : dot;
-        const length = end - start;
-        if (length >= skel.length) {
-          let shrink = 0;
-          for (let i = start; i < end; i++) {
-            if (domain[i] === '-') shrink++;
-            else if (i + 1 < end && SHRINKING_PAIRS.has(folded(domain[i]) + folded(domain[i + 1]))) shrink++;
-          }
-          if (shrink > 0 ? length - shrink <= skel.length : length === skel.length && foldsTo(domain, start, skel)) return true;
-        }
-        start = end + 1;
+      for (const label of domain.toLowerCase().split('.')) {
+        if (label.length < skel.length) continue;
+        const shrink = shrinkOf(label);
+        if (shrink > 0 ? label.length - shrink <= skel.length : label.length === skel.length && foldsTo(label, skel)) return true;
       }
       return false;
     }
-    // Whether the label at `start` of `text`, as long as `skel`, folds letter by letter to it.
-    function foldsTo(text, start, skel) {
-      for (let i = 0; i < skel.length; i++) if (folded(text[start + i]) !== skel[i]) return false;
+    // How much folding can shorten a plain ASCII label at most: its hyphens and shrinking pairs.
+    function shrinkOf(label) {
+      let shrink = 0;
+      for (let i = 0; i < label.length; i++) {
+        if (label[i] === '-') shrink++;
+        else if (i + 1 < label.length && SHRINKING_PAIRS.has(folded(label[i]) + folded(label[i + 1]))) shrink++;
+      }
+      return shrink;
+    }
+    // Whether a label as long as `skel` folds letter by letter to it.
+    function foldsTo(label, skel) {
+      for (let i = 0; i < skel.length; i++) if (folded(label[i]) !== skel[i]) return false;
       return true;
     }
 

@@ -180,7 +180,7 @@ void NavigationBar::update() {
 
     workspaceLabel_.set_text(tr(language, "AI Workspace", "ИИ-пространство"));
     ui::setTooltip(workspace_, tr(language, "Open the AI workspace: fill page forms and draft comments",
-                                   "Открыть ИИ-пространство: заполнение форм и черновики комментариев"));
+                                  "Открыть ИИ-пространство: заполнение форм и черновики комментариев"));
 
     ui::setTooltip(*screenProtection_, tr(language, "Screen protection", "Защита экрана"));
     screenProtection_->setLanguage(language);

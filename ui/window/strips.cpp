@@ -147,7 +147,7 @@ void AIQuestionBanner::update() {
                        store->pendingAIPrompt.get());
     copy_.set_label(tr(language, "Copy question", "Скопировать вопрос"));
     ui::setTooltip(copy_, tr(language, "Paste the question into the AI service and submit it there",
-                              "Вставьте вопрос в ИИ-сервис и отправьте его там"));
+                             "Вставьте вопрос в ИИ-сервис и отправьте его там"));
 }
 
 }  // namespace morvela
