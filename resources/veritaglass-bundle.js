@@ -805,7 +805,7 @@
         if (!strong && !weak) continue;
         if (!brandPatterns.has(b.name)) brandPatterns.set(b.name, brandPattern(b));
         const p = brandPatterns.get(b.name);
-        if ((strong && regexOf(p.re, 'i').test(clean)) || (weak && p.weak &&
+        if ((strong && regexOf(p.re, 'i').test(clean)) || (weak &&
             clean.split('\n').some((line) => regexOf(p.weak, 'i').test(line) && LOGIN_SCREEN_WORDS.test(line.replace(regexOf(p.weak, 'i'), ' '))))) found.push(b);
       }
       return found;
