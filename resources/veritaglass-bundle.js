@@ -870,7 +870,7 @@
       for (const form of credForms) {
         for (const b of brandMentions(form.evidence || '', brands)) note(b, 'form');
         const fields = new Set(form.fields || []);
-        for (const b of brands) if (b.fields && b.fields.length && anyIn(fields, b.fields)) note(b, 'fields');
+        for (const b of brands) if (b.fields && anyIn(fields, b.fields)) note(b, 'fields');
       }
       if (!identity) {
         for (const b of brandMentions(f.title, brands)) note(b, SIGNIN_WORDS.test(f.title) ? 'title-signin' : 'title');
