@@ -3,7 +3,9 @@
 # navigations, the browser process's resident size every K navigations: with GTK's OpenGL
 # renderer (Mesa's software rasteriser under Xvfb), with GTK's cairo renderer alone, and as the
 # browser starts by itself on software OpenGL (cairo, and no OpenGL in GTK at all).
-# Target: after the warm-up, growth under 0.1 MiB per navigation.
+# Target: after the warm-up, growth under 0.1 MiB per navigation. Each summary also gives the
+# median and 99th-percentile time of a navigation and the resident size after the window has
+# stood idle long enough for the browser to give freed memory back (idle_mib).
 #
 # A screenshot of the window after the last navigation goes to the output folder (PNG), to check
 # that pages are drawn with each renderer.

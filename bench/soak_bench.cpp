@@ -7,11 +7,14 @@
 // After every navigation it waits for the load to finish and for the page's automatic scans to
 // fill the security chips, as a person reading the page would. Prints "nav=<n> rss_mib=<MiB>"
 // every K navigations, then one summary line with the growth per navigation after W navigations
-// (least-squares slope of the samples). --shot saves what the X server shows of the window at the
+// (least-squares slope of the samples), the median and 99th-percentile time of a navigation after
+// the warm-up, and the resident size once the window has stood idle long enough for the browser
+// to give freed memory back (idle_mib). --shot saves what the X server shows of the window at the
 // end, to check that pages are drawn with the renderer in use.
 #include <glibmm/main.h>
 #include <libsoup/soup.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +27,7 @@
 
 #include "bench/bench_support.hpp"
 #include "core/browser_store.hpp"
+#include "core/memory_governor.hpp"
 #include "core/webkit/webkit_engine.hpp"
 #include "platform/defaults.hpp"
 #include "ui/window/browser_view.hpp"
@@ -124,11 +128,13 @@ int run(KestrowaneApp& app, const Options& o, const Server& server) {
     const std::string base = "http://127.0.0.1:" + std::to_string(server.port);
 
     std::vector<std::pair<int, double>> samples;
+    std::vector<double> navigationMs;
     samples.emplace_back(0, residentMiB());
     std::printf("nav=0 rss_mib=%.1f\n", samples.back().second);
     const auto started = SteadyClock::now();
     for (int n = 1; n <= o.navigations; ++n) {
         const std::string address = base + (n % 2 ? "/a" : "/b");
+        const auto navigationStarted = SteadyClock::now();
         field.grab_focus();
         field.set_text(address);
         // Return in the address field.
@@ -145,6 +151,10 @@ int run(KestrowaneApp& app, const Options& o, const Server& server) {
             return 1;
         }
         waitUntil([&] { return scansDone(*store, tab); }, 10);
+        if (n > o.warmup) {
+            navigationMs.push_back(
+                std::chrono::duration<double, std::milli>(SteadyClock::now() - navigationStarted).count());
+        }
         if (n % o.every == 0) {
             samples.emplace_back(n, residentMiB());
             std::printf("nav=%d rss_mib=%.1f\n", n, samples.back().second);
@@ -167,15 +177,22 @@ int run(KestrowaneApp& app, const Options& o, const Server& server) {
         ++k;
     }
     const double slope = k > 1 ? (k * sxy - sx * sy) / (k * sxx - sx * sx) : 0;
+    const double endMiB = residentMiB();
+    std::sort(navigationMs.begin(), navigationMs.end());
+    const auto percentile = [&](double p) {
+        return navigationMs.empty() ? 0.0 : navigationMs[static_cast<std::size_t>(p * (navigationMs.size() - 1))];
+    };
+    // The window stands idle past the quiet spell after which freed memory goes back.
+    runFor(std::chrono::duration<double>(MemoryGovernor::kReturnFreedMemoryAfterQuiet).count() + 2);
     GskRenderer* renderer = gtk_native_get_renderer(GTK_NATIVE(view->gobj()));
     std::printf("renderer=%s navigations=%d seconds=%.1f start_mib=%.1f warm_mib=%.1f end_mib=%.1f "
-                "growth_mib_per_nav=%.4f\n",
+                "growth_mib_per_nav=%.4f nav_ms_median=%.1f nav_ms_p99=%.1f idle_mib=%.1f\n",
                 renderer ? G_OBJECT_TYPE_NAME(renderer) : "none", o.navigations, seconds, samples.front().second,
                 [&] {
                     for (const auto& [x, y] : samples) if (x >= o.warmup) return y;
                     return samples.back().second;
                 }(),
-                residentMiB(), slope);
+                endMiB, slope, percentile(0.5), percentile(0.99), residentMiB());
     std::fflush(stdout);
     return 0;
 }

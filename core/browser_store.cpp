@@ -201,6 +201,7 @@ void BrowserStore::closeTab(const std::shared_ptr<BrowserTab>& tab) {
     if (auto e = std::exchange(closing->residentEngine, nullptr)) e->shutdown();
     tabs.modify([&](auto& l) { l.erase(l.begin() + static_cast<std::ptrdiff_t>(index)); });
     tabSubscriptions_.erase(closing->id);
+    if (memory) memory->returnFreedMemorySoon();
     if (!tabs->empty()) {
         if (activeTabID.get() == closing->id) {
             select(tabs.get()[std::min(index, tabs->size() - 1)]);

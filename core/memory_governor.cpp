@@ -91,6 +91,7 @@ struct MemoryGovernor::Ask {
 MemoryGovernor::MemoryGovernor(UserDefaults& defaults, Dependencies dependencies)
     : defaults_(defaults), deps_(std::move(dependencies)) {
     if (!deps_.measure) deps_.measure = &MemoryGovernor::accessibleProcessTreeBytes;
+    if (!deps_.returnFreeHeap) deps_.returnFreeHeap = &returnFreeHeapToSystem;
     if (!deps_.pressure) {
         deps_.pressure = [](MemoryPressureHandler handler) {
             return startSystemMemoryPressureMonitor(std::move(handler));
@@ -165,6 +166,16 @@ void MemoryGovernor::setLimitMB(int megabytes) {
     std::weak_ptr<MemoryGovernor> weak = weak_from_this();
     mainScheduler().post([weak] {
         if (auto g = weak.lock()) g->reclaim(false);
+    });
+}
+
+// Every call starts the quiet spell again; one walk of the heap follows it.
+void MemoryGovernor::returnFreedMemorySoon() {
+    returnFreed_ = mainScheduler().after(kReturnFreedMemoryAfterQuiet, [weak = weak_from_this()] {
+        auto g = weak.lock();
+        if (!g) return;
+        g->returnFreed_.reset();
+        g->deps_.returnFreeHeap();
     });
 }
 
@@ -298,6 +309,7 @@ void MemoryGovernor::answered(const std::shared_ptr<Ask>& ask, bool discardable)
         return;
     }
     tab->suspend();
+    returnFreedMemorySoon();
     Pass& pass = *ask->pass;
     pass.awake -= 1;
     sleepingCount = sleepingCount.get() + 1;

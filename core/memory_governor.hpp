@@ -16,6 +16,7 @@
 #include "platform/defaults.hpp"
 #include "platform/memory_pressure.hpp"
 #include "platform/observable.hpp"
+#include "platform/scheduler.hpp"
 
 namespace morvela {
 
@@ -33,6 +34,7 @@ public:
     struct Dependencies {
         std::function<uint64_t()> measure;
         std::function<std::unique_ptr<MemoryPressureMonitor>(MemoryPressureHandler)> pressure;
+        std::function<void()> returnFreeHeap;
     };
 
     static constexpr int kMinimumBudgetMB = 512;
@@ -66,6 +68,15 @@ public:
     // request is dropped because another pass is running.
     void reclaim(bool underPressure, std::function<void()> done = {});
 
+    // Memory the browser process has let go of (pages left behind by navigations, tabs closed or
+    // put to sleep) goes back to the system once nothing more has been let go of for a while:
+    // while the person reads, not while they click through a site. Without it the process's heap
+    // keeps every freed fragment mapped. The next page drawn after a return pays for mapping
+    // fresh pages again (tens of milliseconds when OpenGL is drawn in software), so the returns
+    // are kept to pauses.
+    void returnFreedMemorySoon();
+    static constexpr Duration kReturnFreedMemoryAfterQuiet{30'000};
+
     // Whether the 3-second passes run: they stop while no window is open (the pressure watch
     // stays).
     bool isMonitoring() const { return timer_.active(); }
@@ -96,6 +107,7 @@ private:
     Dependencies deps_;
     Published<int> limit_{objectWillChange, kDefaultBudgetMB};
     Subscription timer_;
+    Subscription returnFreed_;
     Subscription presence_;
     std::unique_ptr<MemoryPressureMonitor> pressure_;
 };

@@ -1,6 +1,7 @@
 #include "platform/process_tree.hpp"
 
 #include <dirent.h>
+#include <malloc.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -35,6 +36,8 @@ uint64_t processTreeResidentBytes(const ProcessTreeReader& reader, ProcessId roo
 }
 
 ProcessId ownProcessId() { return static_cast<ProcessId>(getpid()); }
+
+void returnFreeHeapToSystem() { malloc_trim(0); }
 
 namespace {
 

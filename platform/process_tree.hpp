@@ -62,6 +62,12 @@ private:
 // The calling process's own identifier.
 ProcessId ownProcessId();
 
+// Hands the free pages of the calling process's heap back to the system. The C library keeps
+// freed memory mapped for reuse; between long-lived blocks it is rarely reused whole, so a
+// process that builds and drops many objects stays as large as its busiest moment. Walks the
+// whole heap: a few milliseconds for a few hundred megabytes.
+void returnFreeHeapToSystem();
+
 // A tree held in memory, for tests.
 class FakeProcessTree final : public ProcessTreeReader {
 public:

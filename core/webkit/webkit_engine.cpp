@@ -431,7 +431,10 @@ void WebKitBrowserEngine::loadChanged(WebKitLoadEvent event) {
     store->runAutomaticScans(tab, true);
     std::weak_ptr<BrowserStore> weakStore = store;
     mainScheduler().post([weakStore] {
-        if (auto s = weakStore.lock()) s->memory->reclaim(false);
+        if (auto s = weakStore.lock()) {
+            s->memory->reclaim(false);
+            s->memory->returnFreedMemorySoon();
+        }
     });
 }
 

@@ -73,6 +73,7 @@ protected:
             pressure = m.get();
             return m;
         };
+        deps.returnFreeHeap = [this] { ++heapReturns; };
         governor = MemoryGovernor::create(*defaults, monitoring, std::move(deps));
         MemoryGovernor::setSharedForTesting(governor);
         return governor;
@@ -130,6 +131,7 @@ protected:
     bool holdAnswers = false;
     uint64_t measured = 10 * kMiB;
     int measurements = 0;
+    int heapReturns = 0;
     ManualMemoryPressureMonitor* pressure = nullptr;
     std::shared_ptr<std::vector<std::string>> shutdownLog = std::make_shared<std::vector<std::string>>();
     std::shared_ptr<MemoryGovernor> governor;
@@ -323,6 +325,38 @@ TEST_F(MemoryGovernorTest, TimerAndPressureStartPassesAndStopWithTheGovernor) {
     scheduler->advance(std::chrono::seconds(6));
     EXPECT_EQ(measurements, before);
     (void)handler;  // destroyed with the governor; nothing can fire it any more
+}
+
+// Closing tabs and putting them to sleep free memory; the heap is walked once the freeing has
+// been quiet for the whole spell, once however many tabs went.
+TEST_F(MemoryGovernorTest, FreedMemoryGoesBackToTheSystemOnceFreeingHasBeenQuiet) {
+    constexpr auto quiet = MemoryGovernor::kReturnFreedMemoryAfterQuiet;
+    makeGovernor();
+    auto w = window("a", 9);  // one more awake tab than the default budget allows
+    w->closeTab(web(*w, 8));
+    scheduler->advance(quiet - Duration(1));
+    w->closeTab(web(*w, 7));  // the spell starts again
+    scheduler->advance(quiet - Duration(1));
+    EXPECT_EQ(heapReturns, 0);
+    scheduler->advance(Duration(1));
+    EXPECT_EQ(heapReturns, 1);
+    scheduler->advance(quiet * 3);
+    EXPECT_EQ(heapReturns, 1);
+
+    for (int i = 7; i < 11; ++i) w->addTab(*Url::parse("http://a.test/more" + std::to_string(i)));
+    reclaim(false);  // over the allowance: the oldest tabs fall asleep
+    ASSERT_FALSE(asleep().empty());
+    EXPECT_EQ(heapReturns, 1);
+    scheduler->advance(quiet);
+    EXPECT_EQ(heapReturns, 2);
+
+    // A walk still to come is dropped with the governor.
+    w->closeTab(web(*w, 0));
+    for (auto& s : stores) s->memory.reset();
+    governor.reset();
+    MemoryGovernor::resetSharedForTesting();
+    scheduler->advance(quiet * 2);
+    EXPECT_EQ(heapReturns, 2);
 }
 
 TEST_F(MemoryGovernorTest, ARequestDuringAPendingAnswerIsDroppedWithoutMeasuring) {
