@@ -172,10 +172,7 @@ void MemoryGovernor::setLimitMB(int megabytes) {
 // Every call starts the quiet spell again; one walk of the heap follows it.
 void MemoryGovernor::returnFreedMemorySoon() {
     returnFreed_ = mainScheduler().after(kReturnFreedMemoryAfterQuiet, [weak = weak_from_this()] {
-        auto g = weak.lock();
-        if (!g) return;
-        g->returnFreed_.reset();
-        g->deps_.returnFreeHeap();
+        if (auto g = weak.lock()) g->deps_.returnFreeHeap();
     });
 }
 

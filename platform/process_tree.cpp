@@ -1,8 +1,8 @@
 #include "platform/process_tree.hpp"
 
 #include <dirent.h>
-#include <malloc.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
