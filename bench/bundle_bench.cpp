@@ -21,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "analysis/trusted_email_domains.hpp"
+#include "platform/resources.hpp"
 #include "tests/bundle/bundle_harness.hpp"
 
 namespace {
@@ -103,10 +104,9 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main() {
-    const std::string resources = MORVELA_BUNDLE_RESOURCES;
     // The browser's own list of trusted mail services, as every page receives it: the phishing
     // check compares the page's address with each of them.
-    morvela::test::BundleHarness harness(resources, morvela::TrustedEmailDomains::sortedList());
+    morvela::test::BundleHarness harness(morvela::TrustedEmailDomains::sortedList());
     const std::string page = bigPage();
     const std::string url = "https://www.dailynews.example.com/world";
     if (!harness.load(page, url)) {
@@ -257,11 +257,11 @@ int main() {
     };
     double start = 0;
     for (const char* name : {"veritaglass-bundle.js", "shared-analysis-bundle.js", "content-extractor.js"}) {
-        const double ms = startCost(readFile(resources + "/" + name), std::string("bench-") + name);
+        const double ms = startCost(readFile(morvela::resources::locate(name).value_or("")), std::string("bench-") + name);
         std::printf("document start, %s (isolated world): %.3f ms\n", name, ms);
         start += ms;
     }
-    const double capture = startCost(readFile(resources + "/page-capture.js"), "bench-capture-");
+    const double capture = startCost(readFile(morvela::resources::locate("page-capture.js").value_or("")), "bench-capture-");
     std::printf("document start, page-capture.js (page world): %.3f ms\n", capture);
     start += capture;
     std::printf("document start per frame, all scripts: %.3f ms (target < 2 ms)\n", start);

@@ -162,8 +162,7 @@ int main(int argc, char** argv) {
     const double a = median(withScripts), b = median(without);
     const double ratio = a / b;
     std::printf("heavy page: 5000 elements, 30 scripts; %d rounds\n", rounds);
-    std::printf("injected: %zu scripts, %zu bytes (from %s)\n", injectedScripts, injectedBytes,
-                PageScripts::resourceDirectory().c_str());
+    std::printf("injected: %zu scripts, %zu bytes\n", injectedScripts, injectedBytes);
     std::printf("median load with our scripts:    %8.1f ms\n", a);
     std::printf("median load without our scripts: %8.1f ms\n", b);
     std::printf("ratio: %.3f (added %.1f %%; target under 10 %%): %s\n", ratio, (ratio - 1) * 100,

@@ -12,6 +12,7 @@
 #include "core/keychain_store.hpp"
 #include "core/url.hpp"
 #include "platform/files.hpp"
+#include "platform/resources.hpp"
 #include "platform/scheduler.hpp"
 #include "workspace/halcyra_account.hpp"
 
@@ -240,7 +241,8 @@ private:
 
 const std::string& policyScript() {
     static const std::string script = [] {
-        auto text = files::readWhole(std::string(MORVELA_RESOURCE_DIR) + "/" + kPolicyResource);
+        const auto path = resources::locate(kPolicyResource);
+        auto text = path ? files::readWhole(*path) : std::nullopt;
         if (!text || !g_utf8_validate(text->data(), static_cast<gssize>(text->size()), nullptr)) return std::string();
         return std::move(*text);
     }();

@@ -4,6 +4,7 @@
 
 #include "analysis/page_bridge.hpp"
 #include "platform/files.hpp"
+#include "platform/resources.hpp"
 
 namespace morvela::PageScripts {
 
@@ -102,7 +103,9 @@ const std::string& mediaBlockerRules() {
 }
 
 std::optional<std::string> readResource(const std::string& directory, const std::string& name) {
-    auto text = files::readWhole(directory + "/" + name + ".js");
+    const std::string file = name + ".js";
+    const auto path = directory.empty() ? resources::locate(file) : std::optional(directory + "/" + file);
+    auto text = path ? files::readWhole(*path) : std::nullopt;
     if (!text || !g_utf8_validate(text->data(), static_cast<gssize>(text->size()), nullptr)) {
         return std::nullopt;
     }
@@ -133,7 +136,7 @@ std::string& directorySlot() {
 }  // namespace
 
 std::string resourceDirectory() {
-    return directorySlot().empty() ? std::string(MORVELA_RESOURCE_DIR) : directorySlot();
+    return directorySlot();
 }
 
 void setResourceDirectory(std::string directory) { directorySlot() = std::move(directory); }

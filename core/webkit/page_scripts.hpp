@@ -40,8 +40,9 @@ const std::string& mediaOnScript();
 inline constexpr const char* kMediaBlockerIdentifier = "com.ambertholm.morvela.media-blocker.v1";
 const std::string& mediaBlockerRules();
 
-// The script resources, read from `directory` as "<name>.js"; a missing, unreadable or
-// non-UTF-8 one is left out.
+// The script resources, read as "<name>.js" from `directory`, or when it is empty from the
+// application's resources (see platform/resources.hpp); a missing, unreadable or non-UTF-8 one
+// is left out.
 inline constexpr const char* kPageCaptureResource = "page-capture";
 inline constexpr const char* kBundleResources[] = {"veritaglass-bundle", "shared-analysis-bundle",
                                                    "content-extractor"};
@@ -54,8 +55,8 @@ std::optional<std::string> readResource(const std::string& directory, const std:
 std::vector<UserScript> injectionOrder(const std::string& resourceDirectory,
                                        const std::string& trustedDomainBootstrap);
 
-// Where the resources are read from: the application's resource folder unless a test set
-// another one (empty restores the default).
+// Where the resources are read from: the folder a test set, or empty for the application's
+// resources (setting an empty one restores them).
 std::string resourceDirectory();
 void setResourceDirectory(std::string directory);
 

@@ -3,6 +3,7 @@ import vm from 'node:vm';
 import { readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { bundlePath } from '../tools/bundle-file.mjs';
 
 const resources = join(dirname(fileURLToPath(import.meta.url)), '..');
 export const read = (name) => readFileSync(join(resources, name), 'utf8');
@@ -13,7 +14,7 @@ export function loadBundle({ trusted = TRUSTED } = {}) {
   const context = { URL, console, setTimeout, clearTimeout, __morvelaTrustedEmailDomains: trusted };
   context.window = context;
   vm.createContext(context);
-  vm.runInContext(read('veritaglass-bundle.js'), context, { filename: 'veritaglass-bundle.js' });
+  vm.runInContext(readFileSync(bundlePath(), 'utf8'), context, { filename: 'veritaglass-bundle.js' });
   vm.runInContext(read('shared-analysis-bundle.js'), context, { filename: 'shared-analysis-bundle.js' });
   return { internals: context.KestrowaneVeritaglass.internals, context };
 }

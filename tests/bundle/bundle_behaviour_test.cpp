@@ -21,7 +21,7 @@ std::vector<BundleMessage> ofType(const BundleHarness& h, const std::string& typ
 // One web view for the whole suite: every test loads its own page first.
 class BundleBehaviour : public testing::Test {
 protected:
-    static void SetUpTestSuite() { shared = new BundleHarness(MORVELA_BUNDLE_RESOURCES, {"gmail.com", "yandex.ru", "mail.ru"}); }
+    static void SetUpTestSuite() { shared = new BundleHarness({"gmail.com", "yandex.ru", "mail.ru"}); }
     static void TearDownTestSuite() {
         delete shared;
         shared = nullptr;

@@ -119,7 +119,7 @@ std::string testName(const testing::TestParamInfo<Fixture>& info) {
 // One web view serves every page: each load starts a fresh document with fresh scripts.
 class BundleFixture : public testing::TestWithParam<Fixture> {
 protected:
-    static void SetUpTestSuite() { harness = new BundleHarness(MORVELA_BUNDLE_RESOURCES, trustedDomains()); }
+    static void SetUpTestSuite() { harness = new BundleHarness(trustedDomains()); }
     static void TearDownTestSuite() {
         delete harness;
         harness = nullptr;

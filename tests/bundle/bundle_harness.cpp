@@ -1,6 +1,7 @@
 #include "tests/bundle/bundle_harness.hpp"
 
 #include <fstream>
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 
@@ -9,6 +10,7 @@
 #include <webkit/webkit.h>
 
 #include "analysis/page_bridge.hpp"
+#include "platform/resources.hpp"
 
 namespace morvela::test {
 
@@ -24,6 +26,15 @@ std::optional<std::string> readFile(const std::string& path) {
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
+}
+
+// A script of the application's resources; a missing one is reported (the pages would then be
+// analysed without it).
+std::optional<std::string> readResource(const std::string& name) {
+    const auto path = resources::locate(name);
+    auto text = path ? readFile(*path) : std::nullopt;
+    if (!text) std::fprintf(stderr, "bundle harness: resource %s not found\n", name.c_str());
+    return text;
 }
 
 void addScript(WebKitUserContentManager* manager, const std::string& source, bool isolated) {
@@ -88,8 +99,7 @@ struct EvalState {
 
 }  // namespace
 
-BundleHarness::BundleHarness(std::string resources, std::vector<std::string> trusted)
-    : userScriptsFolder_(std::move(resources)) {
+BundleHarness::BundleHarness(std::vector<std::string> trusted) {
     static bool gtkReady = false;
     if (!gtkReady) {
         gtk_init();
@@ -119,13 +129,13 @@ BundleHarness::BundleHarness(std::string resources, std::vector<std::string> tru
     WebKitUserContentManager* manager = webkit_user_content_manager_new();
     // Page world.
     addScript(manager, kPageBridge, false);
-    if (auto capture = readFile(userScriptsFolder_ + "/page-capture.js")) addScript(manager, *capture, false);
+    if (auto capture = readResource("page-capture.js")) addScript(manager, *capture, false);
     // Isolated world, in the browser's order.
     nlohmann::json list = trusted;
     addScript(manager, "window.__morvelaTrustedEmailDomains = Object.freeze(" + list.dump() + ");", true);
     addScript(manager, kIsolatedBridge, true);
     for (const char* name : {"veritaglass-bundle.js", "shared-analysis-bundle.js", "content-extractor.js"}) {
-        if (auto text = readFile(userScriptsFolder_ + "/" + name)) addScript(manager, *text, true);
+        if (auto text = readResource(name)) addScript(manager, *text, true);
     }
     webkit_user_content_manager_register_script_message_handler(manager, "kestrowane", nullptr);
     webkit_user_content_manager_register_script_message_handler(manager, "morvela", "morvela");

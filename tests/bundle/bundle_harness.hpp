@@ -31,8 +31,9 @@ struct BundleMessage {
 
 class BundleHarness {
 public:
-    // `resources`: the folder holding the script files; `trusted`: the trusted e-mail domains.
-    BundleHarness(std::string resources, std::vector<std::string> trusted);
+    // The scripts are the application's resources (the build's joined bundle first, see
+    // platform/resources.hpp); `trusted`: the trusted e-mail domains.
+    explicit BundleHarness(std::vector<std::string> trusted);
     ~BundleHarness();
     BundleHarness(const BundleHarness&) = delete;
     BundleHarness& operator=(const BundleHarness&) = delete;
@@ -53,7 +54,6 @@ public:
     std::optional<BundleMessage> messageOfType(const std::string& type) const;
 
 private:
-    std::string userScriptsFolder_;
     GtkWidget* window_ = nullptr;
     WebKitWebView* view_ = nullptr;
     SoupServer* proxy_ = nullptr;

@@ -1,0 +1,47 @@
+# Joins the page-analysis bundle: copies the outline TEMPLATE to OUTPUT with each line
+# "<indent>// @include FILE" replaced by the file FILE beside the outline. Usage:
+#   cmake -DTEMPLATE=.../bundle.js -DOUTPUT=.../veritaglass-bundle.js -P join.cmake
+# The output is written beside its final name and renamed over it, so a reader (a test, a
+# running browser) never sees a half-written bundle.
+cmake_minimum_required(VERSION 3.20)
+get_filename_component(dir "${TEMPLATE}" DIRECTORY)
+file(READ "${TEMPLATE}" rest)
+set(joined "")
+set(marker_re "\n[ ]*// @include ([A-Za-z0-9_.-]+)\n")
+set(rest "\n${rest}")
+while(TRUE)
+  string(REGEX MATCH "${marker_re}" marker "${rest}")
+  if(NOT marker)
+    break()
+  endif()
+  set(part "${CMAKE_MATCH_1}")
+  if(NOT EXISTS "${dir}/${part}")
+    message(FATAL_ERROR "${TEMPLATE}: no part \"${part}\" in ${dir}")
+  endif()
+  string(FIND "${rest}" "${marker}" at)
+  string(LENGTH "${marker}" marker_length)
+  math(EXPR after "${at} + ${marker_length}")
+  string(SUBSTRING "${rest}" 0 ${at} before)
+  string(SUBSTRING "${rest}" ${after} -1 rest)
+  file(READ "${dir}/${part}" text)
+  string(LENGTH "${text}" text_length)
+  math(EXPR last "${text_length} - 1")
+  if(text_length EQUAL 0)
+    set(last_char "")
+  else()
+    string(SUBSTRING "${text}" ${last} 1 last_char)
+  endif()
+  if(NOT last_char STREQUAL "\n")
+    message(FATAL_ERROR "${dir}/${part}: a part must end with a line break")
+  endif()
+  # The marker's own line breaks are kept: the one before it ends the line above, the part's
+  # last one ends the marker's line (and starts the search for the next marker).
+  string(SUBSTRING "${text}" 0 ${last} text)
+  set(joined "${joined}${before}\n${text}")
+  set(rest "\n${rest}")
+endwhile()
+set(joined "${joined}${rest}")
+# Drop the line break put in front of the outline.
+string(SUBSTRING "${joined}" 1 -1 joined)
+file(WRITE "${OUTPUT}.tmp" "${joined}")
+file(RENAME "${OUTPUT}.tmp" "${OUTPUT}")
