@@ -7,6 +7,7 @@ cd "$(dirname "$0")/.."
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config clang ccache
+  libclang-rt-14-dev
   libgtkmm-4.0-dev libwebkitgtk-6.0-dev libsoup-3.0-dev libsecret-1-dev
   libglib2.0-dev libicu-dev nlohmann-json3-dev libpsl-dev publicsuffix
   glib-networking ca-certificates
