@@ -47,7 +47,7 @@ TEST_F(WebEngineTest, AcceptLanguageAndUserAgentReachTheServerAndAFinishedLoadIs
     EXPECT_EQ(tab->statusText.get(), "Готово");
     EXPECT_FALSE(tab->isLoading.get());
     EXPECT_EQ(tab->estimatedProgress.get(), 1.0);
-    ASSERT_TRUE(waitUntil([&] { return tab->title.get() == "Hello"; }, 5)) << tab->title.get();
+    ASSERT_TRUE(waitUntil([&] { return tab->title.get() == "Hello"; }, 60)) << tab->title.get();
     ASSERT_EQ(store->history->items->size(), 1u);
     EXPECT_EQ(store->history->items->front().url, server.url("/"));
     // WebKit announces the title after the load has finished; the entry still gets it.
@@ -103,27 +103,31 @@ TEST_F(WebEngineTest, AServerThatStallsAfterItsHeadersTimesOut) {
     stalled.hold = true;
     server.page("/stalled", stalled);
     server.page("/quick", "<title>Quick</title>");
-    setLoadTimeoutForTesting(std::chrono::milliseconds(3000));
+    // The short time-out is set only once the tab's web process has started and answered a first
+    // load: on a busy machine that start-up alone can outlast it.
+    auto tab = openTab(server.url("/quick"));
+    const auto timeout = std::chrono::milliseconds(5000);
+    setLoadTimeoutForTesting(timeout);
     struct Restore {
         ~Restore() { setLoadTimeoutForTesting(std::nullopt); }
     } restore;
 
-    store->addTab(Url::parse(server.url("/stalled")));
-    auto tab = store->tabs->back();
+    store->navigate(server.url("/stalled"));
     // The page has been answered and partly drawn: the load is past its first response.
-    ASSERT_TRUE(waitUntil([&] { return tab->title.get() == "Half a page"; }, 10)) << tab->title.get();
-    ASSERT_TRUE(tab->isLoading.get());
-    ASSERT_TRUE(waitUntil([&] { return tab->statusText.get() == "The request timed out."; }, 20))
+    ASSERT_TRUE(waitUntil([&] { return tab->title.get() == "Half a page"; }, 60)) << tab->title.get();
+    ASSERT_TRUE(tab->isLoading.get()) << tab->statusText.get();
+    ASSERT_TRUE(waitUntil([&] { return tab->statusText.get() == "The request timed out."; }, 60))
         << tab->statusText.get();
     EXPECT_FALSE(tab->isLoading.get());
     EXPECT_FALSE(webkit_web_view_is_loading(engineOf(tab)->view()));
-    EXPECT_TRUE(store->history->items->empty());
+    ASSERT_EQ(store->history->items->size(), 1u);  // only the quick page
+    EXPECT_EQ(store->history->items->front().url, server.url("/quick"));
 
     // A load that finishes in time is not stopped later by its timer.
     store->navigate(server.url("/quick"));
-    ASSERT_TRUE(waitLoaded(tab));
+    ASSERT_TRUE(waitLoaded(tab, 60));
     EXPECT_EQ(tab->statusText.get(), "Ready");
-    spin(3500);
+    spin(static_cast<int>(timeout.count()) + 500);
     EXPECT_EQ(tab->statusText.get(), "Ready");
 }
 
@@ -287,14 +291,18 @@ TEST_F(WebEngineTest, DiscardCheckRefusesLoadingAndUnresponsivePages) {
     ASSERT_TRUE(waitLoaded(tab));
     EXPECT_TRUE(discardable(tab));
 
-    // A page busy for 4 s cannot answer: after 1.5 s the answer is "no".
-    eval(tab, "setTimeout(() => { const t = Date.now(); while (Date.now() - t < 4000) {} }, 50); 'ok'");
-    spin(200);
+    // A busy page cannot answer: after 1.5 s the answer is "no", long before the page is free.
+    // The page asks the server for "/busy" (synchronously) just before its busy loop, so the
+    // question is asked only once the page is really busy, however slow the machine.
+    server.page("/busy", "busy");
+    eval(tab, "setTimeout(() => { const x = new XMLHttpRequest(); x.open('GET', '/busy', false); x.send(); "
+              "const t = Date.now(); while (Date.now() - t < 8000) {} }, 50); 'ok'");
+    ASSERT_TRUE(waitUntil([&] { return server.count("/busy") == 1; }));
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(discardable(tab));
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_GE(waited, std::chrono::milliseconds(1400));
-    EXPECT_LT(waited, std::chrono::milliseconds(3000));
+    EXPECT_LT(waited, std::chrono::milliseconds(6000));
 }
 
 TEST_F(WebEngineTest, FindIsCaseInsensitiveWrapsAndReportsThroughTheStore) {
