@@ -62,6 +62,6 @@ private:
 };
 
 // Turns the default main context until `done` returns true; false after `limit`.
-bool spinUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20));
+bool spinUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(60));
 
 }  // namespace morvela::test

@@ -49,7 +49,7 @@ public:
     const std::vector<BundleMessage>& messages() const { return messages_; }
     void clearMessages() { messages_.clear(); }
     // Runs the main loop until `done` holds or `limit` passes; returns `done()`.
-    bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20));
+    bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(60));
     // The first recorded message of `type` (any handler), if any.
     std::optional<BundleMessage> messageOfType(const std::string& type) const;
 

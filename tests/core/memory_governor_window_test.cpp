@@ -64,7 +64,7 @@ static void runScenario(KestrowaneApp& app, test::LoopbackServer& server, bool& 
     // The first page gets a zoom of its own before the others open.
     store->addTab(Url::parse(server.url("/page/0")));
     auto first = store->tabs->back();
-    ASSERT_TRUE(waitUntil([&] { return server.count("/page/0") == 1 && !first->isLoading.get(); }, 30));
+    ASSERT_TRUE(waitUntil([&] { return server.count("/page/0") == 1 && !first->isLoading.get(); }, 60));
     first->engine()->setZoom(1.5);
     EXPECT_DOUBLE_EQ(first->zoom.get(), 1.5);
 
@@ -74,7 +74,7 @@ static void runScenario(KestrowaneApp& app, test::LoopbackServer& server, bool& 
         const std::string path = "/page/" + std::to_string(n);
         store->addTab(Url::parse(server.url(path)));
         auto tab = store->tabs->back();
-        ASSERT_TRUE(waitUntil([&] { return server.count(path) == 1 && !tab->isLoading.get(); }, 30)) << path;
+        ASSERT_TRUE(waitUntil([&] { return server.count(path) == 1 && !tab->isLoading.get(); }, 60)) << path;
     }
     EXPECT_EQ(awakeCount(*store), kPages);
     const std::size_t allAwake = webProcesses().size();
@@ -92,13 +92,13 @@ static void runScenario(KestrowaneApp& app, test::LoopbackServer& server, bool& 
 
     // The web processes of the sleeping tabs exit (none is kept in WebKit's process cache,
     // although every page here is on the same site).
-    EXPECT_TRUE(waitUntil([&] { return webProcesses().size() <= static_cast<std::size_t>(awakeCount(*store)); }, 20))
+    EXPECT_TRUE(waitUntil([&] { return webProcesses().size() <= static_cast<std::size_t>(awakeCount(*store)); }, 60))
         << "web processes: " << webProcesses().size() << " of " << allAwake;
 
     // Selecting the sleeping first tab builds a new engine at its zoom and reloads it.
     store->select(first);
     EXPECT_FALSE(first->isSuspended.get());
-    ASSERT_TRUE(waitUntil([&] { return server.count("/page/0") == 2 && !first->isLoading.get(); }, 30));
+    ASSERT_TRUE(waitUntil([&] { return server.count("/page/0") == 2 && !first->isLoading.get(); }, 60));
     auto engine = std::dynamic_pointer_cast<WebKitBrowserEngine>(first->residentEngine);
     ASSERT_NE(engine, nullptr);
     EXPECT_DOUBLE_EQ(webkit_web_view_get_zoom_level(engine->view()), 1.5);

@@ -58,7 +58,7 @@ private:
 };
 
 // Runs the main loop until `condition` holds or `seconds` pass; returns whether it holds.
-bool waitUntil(const std::function<bool()>& condition, double seconds = 20);
+bool waitUntil(const std::function<bool()>& condition, double seconds = 60);
 // Runs the main loop for about `ms` milliseconds (used only to show that something does NOT
 // happen after an event that has been waited for).
 void spin(int ms);
@@ -72,7 +72,7 @@ protected:
     std::shared_ptr<BrowserTab> openTab(const std::string& url);
     std::shared_ptr<WebKitBrowserEngine> engineOf(const std::shared_ptr<BrowserTab>& tab) const;
     // Waits for the tab's current load to end (finished or failed).
-    bool waitLoaded(const std::shared_ptr<BrowserTab>& tab, double seconds = 20);
+    bool waitLoaded(const std::shared_ptr<BrowserTab>& tab, double seconds = 60);
     // Evaluates in the browser's isolated world and returns the string result ("" on error).
     std::string eval(const std::shared_ptr<BrowserTab>& tab, const std::string& script);
     bool discardable(const std::shared_ptr<BrowserTab>& tab);

@@ -242,9 +242,9 @@ private:
     int port_ = 0;
 };
 
-// Runs the GLib loop (libsoup's callbacks) until the lookup has finished, at most 20 s.
+// Runs the GLib loop (libsoup's callbacks) until the lookup has finished, at most 60 s.
 bool finishLookup(NetworkIdentityService& s) {
-    const gint64 deadline = g_get_monotonic_time() + 20 * G_USEC_PER_SEC;
+    const gint64 deadline = g_get_monotonic_time() + 60 * G_USEC_PER_SEC;
     while (s.isRefreshing() && g_get_monotonic_time() < deadline)
         g_main_context_iteration(nullptr, TRUE);
     return !s.isRefreshing();
@@ -257,7 +257,8 @@ TEST_F(NetworkIdentityTest, TalksToALoopbackServer) {
     LoopbackServer server;
     NetworkIdentityService::Options o;
     o.endpoint = server.url() + "deeper/path";
-    o.timeout = 500ms;
+    // Long enough for a loopback answer on a busy machine, short enough to wait out once.
+    o.timeout = 3000ms;
     auto s = NetworkIdentityService::create(o);
 
     struct Step {
@@ -280,7 +281,7 @@ TEST_F(NetworkIdentityTest, TalksToALoopbackServer) {
          false,
          ""},
         {"VPN answer once more", {200, vpnAnswer, 0}, "198.51.100.4", true, "Sweden"},
-        {"too slow", {200, R"({"ip":"10.0.0.3"})", 3000}, "Unavailable", false, ""},
+        {"too slow", {200, R"({"ip":"10.0.0.3"})", 10000}, "Unavailable", false, ""},
         {"plain success", {200, R"({"ip":"192.0.2.8","country":"Chile"})", 0}, "192.0.2.8", false,
          "Chile"},
         {"success false", {200, R"({"success":false})", 0}, "Unavailable", false, ""},

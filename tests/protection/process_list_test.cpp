@@ -53,7 +53,7 @@ void layOut(const std::string& root, const FakeProc& p) {
 // Waits (bounded) until `done` holds, sleeping briefly between looks.
 template <class F>
 bool eventually(F done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
         if (done()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

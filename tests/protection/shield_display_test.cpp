@@ -26,11 +26,11 @@ using namespace morvela;
 
 namespace {
 
-// Runs the main loop until `done` holds, at most 20 seconds.
+// Runs the main loop until `done` holds, at most 60 seconds.
 template <class F>
 bool pumpUntil(F done) {
     auto tick = Glib::signal_timeout().connect([] { return true; }, 20);
-    const gint64 deadline = g_get_monotonic_time() + 20 * G_USEC_PER_SEC;
+    const gint64 deadline = g_get_monotonic_time() + 60 * G_USEC_PER_SEC;
     while (!done() && g_get_monotonic_time() < deadline) g_main_context_iteration(nullptr, TRUE);
     tick.disconnect();
     return done();

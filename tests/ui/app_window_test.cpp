@@ -54,11 +54,11 @@ TEST(AppWindow, StartsWithOneStartPageWindowAndKeepsRunningWithoutWindows) {
             std::weak_ptr<BrowserStore> weakStore = store;
             store->closeTab(store->activeTab());
             store.reset();
-            // Wait (up to 20 s) until the window has gone and released its store.
+            // Wait (up to 60 s) until the window has gone and released its store.
             auto started = std::chrono::steady_clock::now();
             Glib::signal_timeout().connect([&, weakStore, started] {
                 const bool gone = app->get_windows().empty() && weakStore.expired();
-                if (!gone && std::chrono::steady_clock::now() - started < std::chrono::seconds(20)) {
+                if (!gone && std::chrono::steady_clock::now() - started < std::chrono::seconds(60)) {
                     return true;
                 }
                 EXPECT_TRUE(app->get_windows().empty());

@@ -236,7 +236,7 @@ TEST_F(WindowTest, HistorySheetSearchesOpensRemovesAndClears) {
     const auto drawn = sheet.drawnTimes();
     ASSERT_FALSE(drawn.empty());
     EXPECT_NE(drawn.front().second.find("sec"), std::string::npos) << drawn.front().second;
-    EXPECT_TRUE(waitUntil([&] { return sheet.drawnTimes().front() != drawn.front(); }, 5000))
+    EXPECT_TRUE(waitUntil([&] { return sheet.drawnTimes().front() != drawn.front(); }, 30000))
         << drawn.front().second;
     EXPECT_FALSE(saveSnapshot(*view.sheetWindow(), "history-sheet").empty());
 

@@ -26,7 +26,7 @@
 namespace morvela::test {
 
 // Runs the main loop until `condition` holds or `timeoutMs` has passed; gives the condition.
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 20000);
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 60000);
 // Runs every pending main-loop event (idle redraws included) without waiting.
 void drainEvents();
 

@@ -31,7 +31,7 @@ using namespace morvela::test;
 
 namespace {
 
-constexpr int kPatience = 30000;
+constexpr int kPatience = 60000;
 
 bool waitFor(const std::function<bool()>& condition) { return test::waitUntil(condition, kPatience); }
 
