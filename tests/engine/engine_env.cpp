@@ -145,12 +145,12 @@ void EngineEnv::TearDown() {
     CoreEnv::TearDown();
 }
 
-std::shared_ptr<BrowserTab> EngineEnv::openTab(const std::string& url) {
+std::shared_ptr<BrowserTab> EngineEnv::openTab(const std::string& url, double seconds) {
     store->addTab(Url::parse(url));
     auto tab = store->tabs->back();
     if (auto engine = engineOf(tab)) gtk_window_set_child(GTK_WINDOW(window), engine->widget());
     // Generous: a page that floods the bridge while loading finishes late on a busy machine.
-    EXPECT_TRUE(waitLoaded(tab, 60)) << url;
+    EXPECT_TRUE(waitLoaded(tab, seconds)) << url;
     return tab;
 }
 

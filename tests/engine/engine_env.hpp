@@ -68,8 +68,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // A page tab in a fresh store, shown in a window, with `url` loaded (waited for).
-    std::shared_ptr<BrowserTab> openTab(const std::string& url);
+    // A page tab in a fresh store, shown in a window, with `url` loaded (waited for, at most
+    // `seconds`).
+    std::shared_ptr<BrowserTab> openTab(const std::string& url, double seconds = 60);
     std::shared_ptr<WebKitBrowserEngine> engineOf(const std::shared_ptr<BrowserTab>& tab) const;
     // Waits for the tab's current load to end (finished or failed).
     bool waitLoaded(const std::shared_ptr<BrowserTab>& tab, double seconds = 60);

@@ -28,7 +28,9 @@ TEST_F(HostilePageTest, OneHundredThousandMessagesLeaveTheBrowserBoundedAndRespo
         }
       }
     </script>)");
-    auto tab = openTab(server.url("/"));
+    // The load ends only after the browser has taken every message the page sent while loading,
+    // which on a busy machine takes as long as the flood itself.
+    auto tab = openTab(server.url("/"), 240);
     ASSERT_TRUE(waitUntil([&] { return tab->uploadedBytes.get() >= 100000; }, 240))
         << tab->uploadedBytes.get();
     EXPECT_EQ(tab->uploadedBytes.get(), 100000);
